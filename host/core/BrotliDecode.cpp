@@ -1,0 +1,21 @@
+#include "core/BrotliDecode.h"
+
+#include <brotli/decode.h>
+
+namespace zelvo {
+
+Result<std::string> brotliDecode(std::span<const std::uint8_t> compressed, std::size_t decodedSize) {
+  std::string out(decodedSize, '\0');
+  std::size_t written = decodedSize;
+  const auto status = BrotliDecoderDecompress(compressed.size(), compressed.data(), &written,
+                                              reinterpret_cast<std::uint8_t*>(out.data()));  // NOLINT(cppcoreguidelines-pro-type-reinterpret-cast): char buffer viewed as bytes
+  if (status != BROTLI_DECODER_RESULT_SUCCESS) {
+    return Failure{"corrupt compressed document"};
+  }
+  if (written != decodedSize) {
+    return Failure{"compressed document has the wrong size"};
+  }
+  return out;
+}
+
+}  // namespace zelvo

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+#include <utility>
+#include <variant>
+
+namespace zelvo {
+
+// A failure that travels back to the caller as its message text; the host
+// contract has no error codes, only messages.
+struct Failure {
+  std::string message;
+};
+
+// Value or failure. Small stand-in for std::expected, which this toolchain
+// only offers in C++23 mode.
+template <typename T>
+class Result {
+ public:
+  Result(T value) : state_(std::move(value)) {}              // NOLINT(google-explicit-constructor): implicit by design, like expected
+  Result(Failure failure) : state_(std::move(failure)) {}    // NOLINT(google-explicit-constructor)
+
+  [[nodiscard]] bool ok() const { return std::holds_alternative<T>(state_); }
+  explicit operator bool() const { return ok(); }
+  [[nodiscard]] const T& value() const& { return std::get<T>(state_); }
+  [[nodiscard]] T&& value() && { return std::get<T>(std::move(state_)); }
+  [[nodiscard]] const std::string& error() const { return std::get<Failure>(state_).message; }
+
+ private:
+  std::variant<T, Failure> state_;
+};
+
+}  // namespace zelvo

@@ -1,0 +1,68 @@
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "core/AppIdentity.h"
+#include "platform/Platform.h"
+
+namespace zelvo::platform {
+namespace {
+
+struct DisplayCloser {
+  void operator()(Display* display) const { XCloseDisplay(display); }
+};
+
+// One connection for the life of the process, opened on first use; null when
+// there is no X display (then the window traits are simply not applied).
+Display* display() {
+  static const std::unique_ptr<Display, DisplayCloser> connection{XOpenDisplay(nullptr)};
+  return connection.get();
+}
+
+// Asks the window manager to change a mapped window's state (EWMH).
+void sendClientMessage(Display* dpy, Window window, const char* type, long d0, long d1, long d2) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(dpy, type, False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = d0;
+  event.xclient.data.l[1] = d1;
+  event.xclient.data.l[2] = d2;
+  event.xclient.data.l[3] = 1;  // source: an application
+  XSendEvent(dpy, DefaultRootWindow(dpy), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> configDirectory() {
+  std::filesystem::path base;
+  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && std::filesystem::path(xdg).is_absolute()) {
+    base = xdg;
+  } else if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+    base = std::filesystem::path(home) / ".config";
+  } else {
+    return std::nullopt;
+  }
+  return base / std::string(kAppIdentifier);
+}
+
+std::string_view operatingSystemName() { return "linux"; }
+
+void keepOnAllDesktopsAndOffTaskbar(std::uintptr_t nativeWindow) {
+  Display* dpy = display();
+  if (dpy == nullptr || nativeWindow == 0) return;
+  const auto window = static_cast<Window>(nativeWindow);
+  constexpr long kAdd = 1;
+  const auto skipTaskbar = static_cast<long>(XInternAtom(dpy, "_NET_WM_STATE_SKIP_TASKBAR", False));
+  const auto skipPager = static_cast<long>(XInternAtom(dpy, "_NET_WM_STATE_SKIP_PAGER", False));
+  const auto sticky = static_cast<long>(XInternAtom(dpy, "_NET_WM_STATE_STICKY", False));
+  sendClientMessage(dpy, window, "_NET_WM_STATE", kAdd, skipTaskbar, skipPager);
+  sendClientMessage(dpy, window, "_NET_WM_STATE", kAdd, sticky, 0);
+  sendClientMessage(dpy, window, "_NET_WM_DESKTOP", 0xFFFFFFFFL, 0, 0);
+  XFlush(dpy);
+}
+
+}  // namespace zelvo::platform
