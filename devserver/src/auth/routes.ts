@@ -1,0 +1,154 @@
+import { randomUUID } from 'node:crypto';
+import type { FastifyInstance, FastifyRequest } from 'fastify';
+import { currentUser, type AppContext } from '../context.js';
+import { PHOTO_RULES } from '../chat/channels.js';
+import { photoUrl } from '../chat/records.js';
+import { activeUser, userRecord, type UserRecordRow } from '../company/members.js';
+import { badRequest, unauthorized } from '../http/errors.js';
+import { receiveUpload } from '../http/upload.js';
+import { email, num, oneOf, parseBody, parseId, str } from '../http/validate.js';
+import { bearerToken } from './tokens.js';
+
+export const SOUND_IDS = ['chime', 'ding', 'pop', 'glass', 'marimba', 'bloom', 'none'] as const;
+const TOUR_ID = /^[a-z0-9][a-z0-9-]{0,63}$/;
+
+/** Paths that need a valid bearer token. */
+export function needsSignIn(path: string): boolean {
+  return (
+    path.startsWith('/api/') ||
+    path === '/auth/me' ||
+    path.startsWith('/auth/me/') ||
+    path === '/auth/refresh' ||
+    path === '/auth/logout'
+  );
+}
+
+/** The sign-in guard, run once for every request before any handler. */
+export function signInGuard(ctx: AppContext) {
+  return async (request: FastifyRequest) => {
+    request.user = null;
+    const path = request.url.split('?')[0]!;
+    if (request.method === 'OPTIONS' || !needsSignIn(path)) return;
+    const claims = await ctx.tokens.verify(bearerToken(request.headers.authorization));
+    if (!claims) throw unauthorized();
+    const row = activeUser(ctx, claims.userId);
+    if (!row) throw unauthorized();
+    request.user = {
+      id: row.id,
+      companyId: row.company_id,
+      role: row.role,
+      email: row.email,
+      fullName: row.full_name,
+      token: claims,
+    };
+  };
+}
+
+function nameFromAddress(address: string): string {
+  const local = address.split('@')[0] ?? address;
+  const words = local.split(/[._-]+/).filter(Boolean);
+  return words.map((w) => w[0]!.toUpperCase() + w.slice(1)).join(' ') || address;
+}
+
+export function registerAuthRoutes(app: FastifyInstance, ctx: AppContext): void {
+  const { db } = ctx;
+  const pendingInvite = (address: string) =>
+    db
+      .prepare('SELECT * FROM invites WHERE email = ? AND expires_at > ? ORDER BY created_at DESC LIMIT 1')
+      .get(address, ctx.stamp.nowIso()) as { id: string; company_id: string; role: string } | undefined;
+  const userByEmail = (address: string) =>
+    db.prepare('SELECT * FROM users WHERE email = ? AND removed_at IS NULL').get(address) as UserRecordRow | undefined;
+
+  app.post('/auth/otp/request', async (request) => {
+    const body = parseBody({ email }, request.body);
+    if (userByEmail(body.email) || pendingInvite(body.email)) {
+      const code = ctx.otp.issue(body.email);
+      ctx.log(`Sign-in code for ${body.email}: ${code}`);
+    } else {
+      // Same answer as for a known address, so the form does not reveal who has an account.
+      ctx.log(`No account for ${body.email}; no sign-in code sent.`);
+    }
+    return { ok: true, message: 'If that address has an account, a sign-in code is on its way.' };
+  });
+
+  app.post('/auth/otp/verify', async (request) => {
+    const body = parseBody({ email, otp: str({ max: 32, trim: true }) }, request.body);
+    if (!/^\d{6}$/.test(body.otp)) throw badRequest('Enter the 6-digit code from the e-mail.');
+    ctx.otp.verify(body.email, body.otp);
+    let user = userByEmail(body.email);
+    if (!user) {
+      const invite = pendingInvite(body.email);
+      if (!invite) throw badRequest('That code has expired. Request a new one.');
+      const userId = randomUUID();
+      db.transaction(() => {
+        db.prepare(
+          'INSERT INTO users (id, company_id, email, full_name, role, created_at) VALUES (?, ?, ?, ?, ?, ?)',
+        ).run(userId, invite.company_id, body.email, nameFromAddress(body.email), invite.role, ctx.stamp.nowIso());
+        db.prepare('DELETE FROM invites WHERE email = ?').run(body.email);
+      })();
+      user = userByEmail(body.email)!;
+    }
+    return { token: await ctx.tokens.issue(user.id), user: userRecord(ctx, user) };
+  });
+
+  app.post('/auth/refresh', async (request) => {
+    const user = currentUser(request);
+    return { token: await ctx.tokens.issue(user.id) };
+  });
+
+  app.post('/auth/logout', async (request) => {
+    const user = currentUser(request);
+    ctx.tokens.revoke(user.token);
+    ctx.hub.closeToken(user.token.jti);
+    return { ok: true };
+  });
+
+  const meRow = (request: FastifyRequest) =>
+    db.prepare('SELECT * FROM users WHERE id = ?').get(currentUser(request).id) as UserRecordRow;
+
+  app.get('/auth/me', async (request) => userRecord(ctx, meRow(request)));
+
+  app.post('/auth/me/tours/:tourId/complete', async (request) => {
+    const tourId = parseId((request.params as { tourId: string }).tourId, 'tourId');
+    if (!TOUR_ID.test(tourId)) throw badRequest('tourId is not a valid tour.');
+    const seen = JSON.parse(meRow(request).tours_seen) as string[];
+    if (!seen.includes(tourId)) seen.push(tourId);
+    db.prepare('UPDATE users SET tours_seen = ? WHERE id = ?').run(JSON.stringify(seen), currentUser(request).id);
+    return { toursSeen: seen };
+  });
+
+  app.put('/auth/me/chat-sound', async (request) => {
+    const body = parseBody({ sound: oneOf(SOUND_IDS), volume: num({ min: 0, max: 1 }) }, request.body);
+    db.prepare('UPDATE users SET chat_sound = ?, chat_sound_volume = ? WHERE id = ?').run(
+      body.sound,
+      body.volume,
+      currentUser(request).id,
+    );
+    return { chatSound: body.sound, chatSoundVolume: body.volume };
+  });
+
+  app.post('/auth/me/avatar', async (request) => {
+    const before = meRow(request);
+    const file = await receiveUpload(request, ctx.files, PHOTO_RULES);
+    db.prepare('UPDATE users SET avatar_name = ? WHERE id = ?').run(file.storageName, before.id);
+    if (before.avatar_name) ctx.files.remove(before.avatar_name);
+    return { avatarUrl: photoUrl(ctx, file.storageName) };
+  });
+
+  app.delete('/auth/me/avatar', async (request) => {
+    const before = meRow(request);
+    db.prepare('UPDATE users SET avatar_name = NULL WHERE id = ?').run(before.id);
+    if (before.avatar_name) ctx.files.remove(before.avatar_name);
+    return { avatarUrl: null };
+  });
+
+  if (ctx.testMode) {
+    // Test-only: the newest sign-in code of an address. Registered only with --test-mode.
+    app.get('/test/sign-in-code', async (request) => {
+      const query = parseBody({ email }, request.query);
+      const code = ctx.otp.lastCode(query.email);
+      if (!code) throw badRequest('No sign-in code was issued for that address.');
+      return { email: query.email, code };
+    });
+  }
+}

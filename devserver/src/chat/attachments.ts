@@ -1,0 +1,310 @@
+import { randomUUID } from 'node:crypto';
+import fs from 'node:fs';
+import type { FastifyInstance, FastifyReply } from 'fastify';
+import { currentUser, type AppContext, type SignedInUser } from '../context.js';
+import { forbidden, notFound } from '../http/errors.js';
+import { receiveUpload, type ReceivedFile } from '../http/upload.js';
+import { arrayOf, id, isoTime, oneOf, optional, parseBody, parseId, str } from '../http/validate.js';
+import { deleteMessage, postMessage } from './messages.js';
+import { EXTENSION_OF, formatSize, policyForRole, resolveMediaType } from './policy.js';
+import { channelForMember, fileUrl, messageById, memberIds, requireActive, type ChannelRow } from './records.js';
+
+export const LIBRARY_PAGE_SIZE = 30;
+const MAX_SHARE_TARGETS = 20;
+const MAX_SHARE_MESSAGE = 4000;
+const DECK_TYPES = new Set([
+  'application/vnd.ms-powerpoint',
+  'application/vnd.openxmlformats-officedocument.presentationml.presentation',
+]);
+
+interface AttachmentAccessRow {
+  id: string;
+  blob_id: string;
+  file_name: string;
+  origin: 'chat' | 'library';
+  message_id: string | null;
+  channel_id: string | null;
+  shared_by: string;
+  shared_by_name: string;
+  created_at: string;
+  mime_type: string;
+  size_bytes: number;
+  storage_name: string;
+  owner_id: string;
+}
+
+/** Rows a user may see: those in their conversations, and their own not-yet-shared uploads. */
+const VISIBLE = `a.company_id = @companyId AND (
+  (a.message_id IS NOT NULL AND a.channel_id IN (SELECT channel_id FROM channel_members WHERE user_id = @userId))
+  OR (a.channel_id IS NULL AND a.shared_by = @userId))`;
+
+const ACCESS_COLUMNS = `a.id, a.blob_id, a.file_name, a.origin, a.message_id, a.channel_id, a.shared_by,
+  u.full_name AS shared_by_name, a.created_at, b.mime_type, b.size_bytes, b.storage_name, b.owner_id`;
+
+function visibleAttachment(ctx: AppContext, user: SignedInUser, attachmentId: string): AttachmentAccessRow {
+  const row = ctx.db
+    .prepare(
+      `SELECT ${ACCESS_COLUMNS} FROM attachments a JOIN blobs b ON b.id = a.blob_id JOIN users u ON u.id = a.shared_by
+       WHERE a.id = @attachmentId AND ${VISIBLE}`,
+    )
+    .get({ attachmentId, companyId: user.companyId, userId: user.id }) as AttachmentAccessRow | undefined;
+  if (!row) throw notFound('File not found.');
+  return row;
+}
+
+/** Deletes stored files that no attachment refers to any more. */
+export function dropOrphanBlobs(ctx: AppContext, blobIds: string[]): void {
+  for (const blobId of new Set(blobIds)) {
+    const inUse = ctx.db.prepare('SELECT 1 FROM attachments WHERE blob_id = ? LIMIT 1').get(blobId);
+    if (inUse) continue;
+    const blob = ctx.db.prepare('SELECT storage_name FROM blobs WHERE id = ?').get(blobId) as { storage_name: string } | undefined;
+    if (!blob) continue;
+    ctx.db.prepare('DELETE FROM blobs WHERE id = ?').run(blobId);
+    ctx.files.remove(blob.storage_name);
+    ctx.previews.forget(blobId);
+  }
+}
+
+function storeUpload(ctx: AppContext, user: SignedInUser, file: ReceivedFile, origin: 'chat' | 'library') {
+  const blobId = randomUUID();
+  const attachmentId = randomUUID();
+  const createdAt = ctx.stamp.next();
+  ctx.db.transaction(() => {
+    ctx.db
+      .prepare(
+        `INSERT INTO blobs (id, company_id, owner_id, storage_name, size_bytes, mime_type, created_at)
+         VALUES (?, ?, ?, ?, ?, ?, ?)`,
+      )
+      .run(blobId, user.companyId, user.id, file.storageName, file.sizeBytes, file.mimeType, createdAt);
+    ctx.db
+      .prepare(
+        `INSERT INTO attachments (id, blob_id, company_id, file_name, origin, shared_by, created_at)
+         VALUES (?, ?, ?, ?, ?, ?, ?)`,
+      )
+      .run(attachmentId, blobId, user.companyId, file.fileName, origin, user.id, createdAt);
+  })();
+  return {
+    id: attachmentId,
+    fileName: file.fileName,
+    mimeType: file.mimeType,
+    sizeBytes: file.sizeBytes,
+    fileUrl: fileUrl(ctx, file.storageName),
+    createdAt,
+  };
+}
+
+function uploadRules(role: string) {
+  const policy = policyForRole(role);
+  return {
+    maxBytes: policy.maxBytes,
+    resolve: (fileName: string, reportedType: string) => resolveMediaType(fileName, reportedType, policy.installers),
+    refusedText: (fileName: string) => `"${fileName}" isn't a supported file type. Allowed: ${policy.label}.`,
+    tooLargeText: (fileName: string) =>
+      `"${fileName}" is over ${formatSize(policy.maxBytes)} — attachments are limited to ${formatSize(policy.maxBytes)}.`,
+  };
+}
+
+/** Content-Disposition with a plain fallback and the exact name in UTF-8. */
+export function contentDisposition(kind: 'attachment' | 'inline', fileName: string): string {
+  // eslint-disable-next-line no-control-regex -- the fallback keeps printable ASCII only
+  const fallback = fileName.replace(/[^\x20-\x7e]|["\\]/g, '_');
+  return `${kind}; filename="${fallback}"; filename*=UTF-8''${encodeURIComponent(fileName)}`;
+}
+
+function sendFile(reply: FastifyReply, file: string, mimeType: string, disposition: string) {
+  const size = fs.statSync(file).size;
+  return reply
+    .header('content-type', mimeType)
+    .header('content-length', size)
+    .header('content-disposition', disposition)
+    .header('x-content-type-options', 'nosniff')
+    .header('cache-control', 'private, no-store')
+    .send(fs.createReadStream(file));
+}
+
+function libraryItem(ctx: AppContext, row: AttachmentAccessRow) {
+  return {
+    id: row.id,
+    fileName: row.file_name,
+    mimeType: row.mime_type,
+    sizeBytes: row.size_bytes,
+    fileUrl: fileUrl(ctx, row.storage_name),
+    createdAt: row.created_at,
+    channelId: row.channel_id,
+    sharedBy: { id: row.shared_by, fullName: row.shared_by_name },
+  };
+}
+
+export function registerAttachmentRoutes(app: FastifyInstance, ctx: AppContext): void {
+  const { db } = ctx;
+
+  app.post('/api/chat/attachments/upload', async (request, reply) => {
+    const user = currentUser(request);
+    const file = await receiveUpload(request, ctx.files, uploadRules(user.role));
+    return reply.code(201).send({ data: storeUpload(ctx, user, file, 'chat') });
+  });
+
+  app.post('/api/chat/library/upload', async (request, reply) => {
+    const user = currentUser(request);
+    const file = await receiveUpload(request, ctx.files, uploadRules(user.role));
+    const stored = storeUpload(ctx, user, file, 'library');
+    return reply.code(201).send({
+      data: { ...stored, channelId: null, sharedBy: { id: user.id, fullName: user.fullName } },
+    });
+  });
+
+  app.get('/api/chat/library', async (request) => {
+    const user = currentUser(request);
+    const query = parseBody(
+      {
+        kind: optional(oneOf(['image', 'file'])),
+        q: optional(str({ max: 200, trim: true })),
+        before: optional(isoTime),
+      },
+      request.query,
+    );
+    const conditions = [VISIBLE];
+    const params: Record<string, unknown> = { companyId: user.companyId, userId: user.id, limit: LIBRARY_PAGE_SIZE + 1 };
+    if (query.kind === 'image') conditions.push("b.mime_type LIKE 'image/%'");
+    if (query.kind === 'file') conditions.push("b.mime_type NOT LIKE 'image/%'");
+    if (query.q) {
+      conditions.push("a.file_name LIKE @pattern ESCAPE '\\'");
+      params.pattern = `%${query.q.replace(/[\\%_]/g, (c) => `\\${c}`)}%`;
+    }
+    if (query.before) {
+      conditions.push('a.created_at < @before');
+      params.before = query.before;
+    }
+    const rows = db
+      .prepare(
+        `SELECT ${ACCESS_COLUMNS} FROM attachments a JOIN blobs b ON b.id = a.blob_id JOIN users u ON u.id = a.shared_by
+         WHERE ${conditions.join(' AND ')} AND (a.message_id IS NOT NULL OR a.origin = 'library')
+         ORDER BY a.created_at DESC LIMIT @limit`,
+      )
+      .all(params) as AttachmentAccessRow[];
+    const hasMore = rows.length > LIBRARY_PAGE_SIZE;
+    return { data: rows.slice(0, LIBRARY_PAGE_SIZE).map((row) => libraryItem(ctx, row)), meta: { hasMore } };
+  });
+
+  app.post('/api/chat/attachments/:attachmentId/share', async (request) => {
+    const user = currentUser(request);
+    const source = visibleAttachment(ctx, user, parseId((request.params as { attachmentId: string }).attachmentId));
+    const body = parseBody(
+      {
+        channelIds: arrayOf(id, { min: 1, max: MAX_SHARE_TARGETS }),
+        body: optional(str({ max: MAX_SHARE_MESSAGE })),
+      },
+      request.body,
+    );
+    const targets: ChannelRow[] = [...new Set(body.channelIds)].map((channelId) => {
+      const channel = channelForMember(ctx, channelId, user.id);
+      requireActive(channel);
+      return channel;
+    });
+    const text = body.body?.trim() || null;
+    // A Library upload that was never shared moves into the first conversation; every
+    // other conversation gets its own copy of the record pointing at the same stored file.
+    let reusable = source.origin === 'library' && source.channel_id === null ? source.id : null;
+    const sent = targets.map((channel) => {
+      let attachmentId = reusable;
+      reusable = null;
+      if (!attachmentId) {
+        attachmentId = randomUUID();
+        db.prepare(
+          `INSERT INTO attachments (id, blob_id, company_id, file_name, origin, shared_by, created_at)
+           VALUES (?, ?, ?, ?, 'chat', ?, ?)`,
+        ).run(attachmentId, source.blob_id, user.companyId, source.file_name, user.id, ctx.stamp.next());
+      }
+      const message = postMessage(ctx, channel, user.id, text, [attachmentId]);
+      return { channelId: channel.id, messageId: message.id, attachmentId };
+    });
+    return { data: { sent } };
+  });
+
+  app.delete('/api/chat/attachments/:attachmentId', async (request) => {
+    const user = currentUser(request);
+    const row = visibleAttachment(ctx, user, parseId((request.params as { attachmentId: string }).attachmentId));
+    const everywhere = row.owner_id === user.id || user.role === 'SUPER_ADMIN';
+    if (!everywhere && row.shared_by !== user.id) throw forbidden('You can only delete files you shared.');
+    // The uploader (or a super admin) removes the file from every conversation; someone who
+    // re-shared it removes only their own shares.
+    const affected = db
+      .prepare(
+        `SELECT id, message_id, channel_id FROM attachments WHERE blob_id = ? AND company_id = ?
+         ${everywhere ? '' : 'AND shared_by = ?'}`,
+      )
+      .all(...(everywhere ? [row.blob_id, user.companyId] : [row.blob_id, user.companyId, user.id])) as {
+      id: string;
+      message_id: string | null;
+      channel_id: string | null;
+    }[];
+    db.transaction(() => {
+      const remove = db.prepare('DELETE FROM attachments WHERE id = ?');
+      for (const entry of affected) remove.run(entry.id);
+    })();
+    const messages = new Map(affected.filter((a) => a.message_id).map((a) => [a.message_id!, a.channel_id!]));
+    for (const [messageId, channelId] of messages) {
+      const message = messageById(ctx, messageId);
+      if (!message) continue;
+      if (!message.body && message.attachments.length === 0) deleteMessage(ctx, messageId, channelId);
+      else ctx.emit(memberIds(ctx, channelId), 'message_edited', message);
+    }
+    dropOrphanBlobs(ctx, [row.blob_id]);
+    return { data: { deleted: affected.map((a) => a.id) } };
+  });
+
+  app.get('/api/chat/attachments/:attachmentId/download', async (request, reply) => {
+    const user = currentUser(request);
+    const row = visibleAttachment(ctx, user, parseId((request.params as { attachmentId: string }).attachmentId));
+    const file = ctx.files.pathOf(row.storage_name);
+    if (!file || !fs.existsSync(file)) throw notFound('File not found.');
+    return sendFile(reply, file, row.mime_type, contentDisposition('attachment', row.file_name));
+  });
+
+  app.get('/api/chat/attachments/:attachmentId/preview', async (request, reply) => {
+    const user = currentUser(request);
+    const row = visibleAttachment(ctx, user, parseId((request.params as { attachmentId: string }).attachmentId));
+    const file = ctx.files.pathOf(row.storage_name);
+    if (!file || !fs.existsSync(file)) throw notFound('File not found.');
+    const pdfName = row.file_name.replace(/\.[^./\\]+$/, '') + '.pdf';
+    if (row.mime_type === 'application/pdf') {
+      return sendFile(reply, file, 'application/pdf', contentDisposition('inline', row.file_name));
+    }
+    // No `error` text here on purpose: the client shows its own wording for a bare 404.
+    if (!DECK_TYPES.has(row.mime_type) || !ctx.previews.available) {
+      return reply.code(404).send({ previewAvailable: false });
+    }
+    try {
+      const pdf = await ctx.previews.deckAsPdf(row.blob_id, file, EXTENSION_OF[row.mime_type] ?? 'pptx');
+      return sendFile(reply, pdf, 'application/pdf', contentDisposition('inline', pdfName));
+    } catch (error) {
+      request.log.warn({ err: error }, 'slide deck conversion failed');
+      return reply.code(422).send({ error: 'This presentation couldn’t be converted for preview. Download it instead.' });
+    }
+  });
+}
+
+const TYPE_OF_EXTENSION = Object.fromEntries(Object.entries(EXTENSION_OF).map(([type, ext]) => [ext, type]));
+
+/**
+ * Stored files and photos by their generated names. The addresses are unguessable (128
+ * random bits) because the client puts them straight into image elements, which cannot
+ * send the sign-in header; deleting a file ends its address.
+ */
+export function registerFileRoutes(app: FastifyInstance, ctx: AppContext): void {
+  app.get('/files/:name', async (request, reply) => {
+    const name = (request.params as { name: string }).name;
+    const file = ctx.files.pathOf(name);
+    if (!file || !fs.existsSync(file)) throw notFound('File not found.');
+    const type = TYPE_OF_EXTENSION[name.split('.').pop()!] ?? 'application/octet-stream';
+    return reply
+      .header('content-type', type)
+      .header('content-length', fs.statSync(file).size)
+      .header('x-content-type-options', 'nosniff')
+      .header('content-security-policy', "default-src 'none'; sandbox")
+      .header('cross-origin-resource-policy', 'cross-origin')
+      .header('cache-control', 'private, max-age=3600')
+      .header('content-disposition', type.startsWith('image/') ? 'inline' : 'attachment')
+      .send(fs.createReadStream(file));
+  });
+}

@@ -1,0 +1,151 @@
+import { randomUUID } from 'node:crypto';
+import type { FastifyInstance } from 'fastify';
+import { currentUser, type AppContext } from '../context.js';
+import { badRequest, forbidden, notFound } from '../http/errors.js';
+import { arrayOf, id, object, optional, parseBody, parseId, str } from '../http/validate.js';
+import { dropOrphanBlobs } from './attachments.js';
+import {
+  channelForMember,
+  memberIds,
+  messageById,
+  messagePage,
+  requireActive,
+  type ChannelRow,
+  type MessageRecord,
+} from './records.js';
+
+export const MAX_BODY = 10_000;
+const MAX_ATTACHMENTS = 20;
+
+interface MessageTarget {
+  id: string;
+  channel_id: string;
+  author_id: string;
+  body: string | null;
+}
+
+/**
+ * Posts a message into a channel: the one place that writes messages, used for sending
+ * and for sharing. The caller has checked membership; attachments are rows to move in.
+ */
+export function postMessage(
+  ctx: AppContext,
+  channel: ChannelRow,
+  authorId: string,
+  body: string | null,
+  attachmentIds: string[],
+): MessageRecord {
+  const messageId = randomUUID();
+  ctx.db.transaction(() => {
+    const createdAt = ctx.stamp.next();
+    const { lastInsertRowid } = ctx.db
+      .prepare('INSERT INTO messages (id, channel_id, author_id, body, created_at) VALUES (?, ?, ?, ?, ?)')
+      .run(messageId, channel.id, authorId, body, createdAt);
+    const attach = ctx.db.prepare(
+      'UPDATE attachments SET message_id = ?, channel_id = ?, position = ?, created_at = ? WHERE id = ?',
+    );
+    attachmentIds.forEach((attachmentId, position) =>
+      attach.run(messageId, channel.id, position, ctx.stamp.next(), attachmentId),
+    );
+    // The author has read their own message.
+    ctx.db
+      .prepare('UPDATE channel_members SET last_read_seq = ? WHERE channel_id = ? AND user_id = ?')
+      .run(lastInsertRowid, channel.id, authorId);
+  })();
+  const message = messageById(ctx, messageId)!;
+  ctx.emit(memberIds(ctx, channel.id), 'message', message);
+  return message;
+}
+
+function messageForMember(ctx: AppContext, messageId: string, userId: string): MessageTarget & { channel: ChannelRow } {
+  const row = ctx.db
+    .prepare(
+      `SELECT m.id, m.channel_id, m.author_id, m.body FROM messages m
+       JOIN channel_members cm ON cm.channel_id = m.channel_id AND cm.user_id = ? WHERE m.id = ?`,
+    )
+    .get(userId, messageId) as MessageTarget | undefined;
+  if (!row) throw notFound('Message not found.');
+  return { ...row, channel: channelForMember(ctx, row.channel_id, userId) };
+}
+
+/** Removes a message with its attachment rows, and tells the channel. */
+export function deleteMessage(ctx: AppContext, messageId: string, channelId: string): void {
+  const blobIds = (
+    ctx.db.prepare('SELECT blob_id FROM attachments WHERE message_id = ?').all(messageId) as { blob_id: string }[]
+  ).map((row) => row.blob_id);
+  ctx.db.transaction(() => {
+    ctx.db.prepare('DELETE FROM attachments WHERE message_id = ?').run(messageId);
+    ctx.db.prepare('DELETE FROM messages WHERE id = ?').run(messageId);
+  })();
+  dropOrphanBlobs(ctx, blobIds);
+  ctx.emit(memberIds(ctx, channelId), 'message_deleted', { id: messageId, channelId });
+}
+
+export function registerMessageRoutes(app: FastifyInstance, ctx: AppContext): void {
+  const { db } = ctx;
+
+  app.get('/api/chat/channels/:channelId/messages', async (request) => {
+    const user = currentUser(request);
+    const channel = channelForMember(ctx, parseId((request.params as { channelId: string }).channelId), user.id);
+    const query = parseBody({ before: optional(id) }, request.query);
+    let beforeSeq: number | null = null;
+    if (query.before !== undefined) {
+      const cursor = db
+        .prepare('SELECT seq FROM messages WHERE id = ? AND channel_id = ?')
+        .get(query.before, channel.id) as { seq: number } | undefined;
+      if (!cursor) throw badRequest('before must be the id of a message in this conversation.');
+      beforeSeq = cursor.seq;
+    }
+    return { data: messagePage(ctx, channel.id, beforeSeq) };
+  });
+
+  app.post('/api/chat/channels/:channelId/messages', async (request, reply) => {
+    const user = currentUser(request);
+    const channel = channelForMember(ctx, parseId((request.params as { channelId: string }).channelId), user.id);
+    const body = parseBody(
+      {
+        body: optional(str({ max: MAX_BODY })),
+        attachments: optional(arrayOf(object({ id }), { max: MAX_ATTACHMENTS })),
+      },
+      request.body,
+    );
+    requireActive(channel);
+    const text = body.body?.trim() || null;
+    const attachmentIds = [...new Set((body.attachments ?? []).map((entry) => entry.id))];
+    if (attachmentIds.length !== (body.attachments ?? []).length) throw badRequest('An attachment is listed twice.');
+    if (!text && attachmentIds.length === 0) throw badRequest('Write a message or attach a file.');
+    if (attachmentIds.length > 0) {
+      // Only the sender's own uploads that have not been sent yet can go with a message.
+      const { n } = db
+        .prepare(
+          `SELECT COUNT(*) AS n FROM attachments WHERE id IN (SELECT value FROM json_each(?))
+           AND shared_by = ? AND company_id = ? AND origin = 'chat' AND message_id IS NULL`,
+        )
+        .get(JSON.stringify(attachmentIds), user.id, user.companyId) as { n: number };
+      if (n !== attachmentIds.length) throw badRequest('An attachment isn’t one of your new uploads. Upload it again.');
+    }
+    const message = postMessage(ctx, channel, user.id, text, attachmentIds);
+    return reply.code(201).send({ data: message });
+  });
+
+  app.patch('/api/chat/messages/:messageId', async (request) => {
+    const user = currentUser(request);
+    const message = messageForMember(ctx, parseId((request.params as { messageId: string }).messageId), user.id);
+    const body = parseBody({ body: str({ min: 1, max: MAX_BODY, trim: true }) }, request.body);
+    if (message.author_id !== user.id) throw forbidden('You can only edit your own messages.');
+    requireActive(message.channel);
+    db.prepare('UPDATE messages SET body = ?, edited_at = ? WHERE id = ?').run(body.body, ctx.stamp.nowIso(), message.id);
+    const edited = messageById(ctx, message.id)!;
+    ctx.emit(memberIds(ctx, message.channel_id), 'message_edited', edited);
+    return { data: edited };
+  });
+
+  app.delete('/api/chat/messages/:messageId', async (request) => {
+    const user = currentUser(request);
+    const message = messageForMember(ctx, parseId((request.params as { messageId: string }).messageId), user.id);
+    if (message.author_id !== user.id) throw forbidden('You can only delete your own messages.');
+    requireActive(message.channel);
+    deleteMessage(ctx, message.id, message.channel_id);
+    return { data: { id: message.id } };
+  });
+}

@@ -1,0 +1,65 @@
+import type { FastifyInstance } from 'fastify';
+import { currentUser, type AppContext } from '../context.js';
+import { badRequest } from '../http/errors.js';
+import { nullable, num, object, oneOf, optional, parseBody, str } from '../http/validate.js';
+
+/**
+ * Web push subscriptions and mobile device tokens, stored per user. This server keeps
+ * them so the client's set-up works end to end; it does not deliver pushes itself.
+ */
+export function registerPushRoutes(app: FastifyInstance, ctx: AppContext): void {
+  const { db } = ctx;
+
+  app.get('/api/chat/push/vapid-public-key', async () => ({ data: { publicKey: ctx.vapidPublicKey } }));
+
+  app.post('/api/chat/push/subscribe', async (request) => {
+    const user = currentUser(request);
+    const body = parseBody(
+      {
+        endpoint: str({ min: 1, max: 2048 }),
+        expirationTime: optional(nullable(num({ min: 0, max: Number.MAX_SAFE_INTEGER }))),
+        keys: object({ p256dh: str({ min: 1, max: 256 }), auth: str({ min: 1, max: 256 }) }),
+      },
+      request.body,
+    );
+    let endpoint: URL;
+    try {
+      endpoint = new URL(body.endpoint);
+    } catch {
+      throw badRequest('endpoint must be an https address.');
+    }
+    if (endpoint.protocol !== 'https:') throw badRequest('endpoint must be an https address.');
+    db.prepare(
+      `INSERT INTO push_subscriptions (endpoint, user_id, p256dh, auth, expiration_time, created_at) VALUES (?, ?, ?, ?, ?, ?)
+       ON CONFLICT(endpoint) DO UPDATE SET user_id = excluded.user_id, p256dh = excluded.p256dh, auth = excluded.auth,
+       expiration_time = excluded.expiration_time`,
+    ).run(body.endpoint, user.id, body.keys.p256dh, body.keys.auth, body.expirationTime ?? null, ctx.stamp.nowIso());
+    return { data: { subscribed: true } };
+  });
+
+  app.delete('/api/chat/push/subscribe', async (request) => {
+    const user = currentUser(request);
+    const query = parseBody({ endpoint: str({ min: 1, max: 2048 }) }, request.query);
+    const { changes } = db
+      .prepare('DELETE FROM push_subscriptions WHERE endpoint = ? AND user_id = ?')
+      .run(query.endpoint, user.id);
+    return { data: { removed: changes > 0 } };
+  });
+
+  app.post('/api/chat/push/devices', async (request) => {
+    const user = currentUser(request);
+    const body = parseBody({ token: str({ min: 1, max: 4096 }), platform: oneOf(['android', 'ios']) }, request.body);
+    db.prepare(
+      `INSERT INTO push_devices (token, user_id, platform, created_at) VALUES (?, ?, ?, ?)
+       ON CONFLICT(token) DO UPDATE SET user_id = excluded.user_id, platform = excluded.platform`,
+    ).run(body.token, user.id, body.platform, ctx.stamp.nowIso());
+    return { data: { registered: true } };
+  });
+
+  app.delete('/api/chat/push/devices', async (request) => {
+    const user = currentUser(request);
+    const query = parseBody({ token: str({ min: 1, max: 4096 }) }, request.query);
+    const { changes } = db.prepare('DELETE FROM push_devices WHERE token = ? AND user_id = ?').run(query.token, user.id);
+    return { data: { removed: changes > 0 } };
+  });
+}

@@ -1,0 +1,90 @@
+/**
+ * Who is listening, and who gets which event. The hub knows nothing about sockets: a
+ * connection is anything that can take a text frame and be closed, so the fan-out rules
+ * are tested with plain objects and the WebSocket route is a thin adapter.
+ */
+export interface Connection {
+  send(text: string): void;
+  close(code: number, reason: string): void;
+}
+
+export type EventType =
+  | 'message'
+  | 'message_edited'
+  | 'message_deleted'
+  | 'channel_created'
+  | 'channel_updated'
+  | 'members_updated';
+
+export interface Frame {
+  type: EventType;
+  data: unknown;
+}
+
+interface Entry {
+  userId: string;
+  tokenId: string;
+  connection: Connection;
+}
+
+export const CLOSE_UNAUTHORIZED = 4401;
+
+export class Hub {
+  private readonly byUser = new Map<string, Set<Entry>>();
+
+  /** Registers a connection; the returned function unregisters it. */
+  add(userId: string, tokenId: string, connection: Connection): () => void {
+    const entry: Entry = { userId, tokenId, connection };
+    let entries = this.byUser.get(userId);
+    if (!entries) {
+      entries = new Set();
+      this.byUser.set(userId, entries);
+    }
+    entries.add(entry);
+    return () => {
+      const current = this.byUser.get(userId);
+      if (!current) return;
+      current.delete(entry);
+      if (current.size === 0) this.byUser.delete(userId);
+    };
+  }
+
+  /** Sends one frame to every connection of each listed user, once per user. */
+  publish(userIds: Iterable<string>, frame: Frame): number {
+    const text = JSON.stringify(frame);
+    let sent = 0;
+    for (const userId of new Set(userIds)) {
+      for (const entry of this.byUser.get(userId) ?? []) {
+        try {
+          entry.connection.send(text);
+          sent += 1;
+        } catch {
+          // A broken connection is cleaned up by its own close handler.
+        }
+      }
+    }
+    return sent;
+  }
+
+  /** Closes the connections opened with a token that has just been revoked. */
+  closeToken(tokenId: string): void {
+    for (const entries of this.byUser.values()) {
+      for (const entry of [...entries]) {
+        if (entry.tokenId === tokenId) entry.connection.close(CLOSE_UNAUTHORIZED, 'Signed out');
+      }
+    }
+  }
+
+  /** Closes every connection of a user who no longer has access. */
+  closeUser(userId: string): void {
+    for (const entry of [...(this.byUser.get(userId) ?? [])]) {
+      entry.connection.close(CLOSE_UNAUTHORIZED, 'Access removed');
+    }
+  }
+
+  connectionCount(): number {
+    let count = 0;
+    for (const entries of this.byUser.values()) count += entries.size;
+    return count;
+  }
+}

@@ -1,0 +1,87 @@
+import type { FastifyInstance } from 'fastify';
+import type { WebSocket } from 'ws';
+import { activeUser } from '../company/members.js';
+import type { AppContext } from '../context.js';
+import { isAllowedOrigin } from '../http/cors.js';
+import { CLOSE_UNAUTHORIZED } from './hub.js';
+
+const PING_INTERVAL_MS = 30_000;
+/** A client this far behind on reading is dropped rather than buffered without end. */
+const MAX_BUFFERED_BYTES = 8 * 1024 * 1024;
+const MAX_TIMER_MS = 2 ** 31 - 1;
+
+/**
+ * The event stream: `/ws/chat?token=`. The token is checked before the upgrade, so a
+ * refused client gets a plain 401 and never an open socket. Clients only listen.
+ */
+export function registerRealtimeRoute(app: FastifyInstance, ctx: AppContext, origins: readonly string[]): void {
+  const alive = new WeakSet<WebSocket>();
+  const sockets = new Set<WebSocket>();
+  const pinger = setInterval(() => {
+    for (const socket of sockets) {
+      if (!alive.has(socket)) {
+        socket.terminate();
+        continue;
+      }
+      alive.delete(socket);
+      socket.ping();
+    }
+  }, PING_INTERVAL_MS);
+  pinger.unref();
+  app.addHook('onClose', async () => clearInterval(pinger));
+
+  app.get(
+    '/ws/chat',
+    {
+      websocket: true,
+      preValidation: async (request, reply) => {
+        if (!isAllowedOrigin(origins, request.headers.origin)) {
+          return reply.code(403).send({ error: 'This origin may not use the Zelvo server.' });
+        }
+        const token = (request.query as { token?: unknown }).token;
+        const claims = await ctx.tokens.verify(typeof token === 'string' ? token : undefined);
+        const user = claims ? activeUser(ctx, claims.userId) : null;
+        if (!claims || !user) return reply.code(401).send({ error: 'Your session has ended. Please sign in again.' });
+        request.user = {
+          id: user.id,
+          companyId: user.company_id,
+          role: user.role,
+          email: user.email,
+          fullName: user.full_name,
+          token: claims,
+        };
+      },
+    },
+    (socket, request) => {
+      const user = request.user!;
+      sockets.add(socket);
+      alive.add(socket);
+      socket.on('pong', () => alive.add(socket));
+      socket.on('error', () => socket.terminate());
+      socket.on('message', () => {
+        // The stream is one-way; anything a client sends is ignored.
+      });
+      const remove = ctx.hub.add(user.id, user.token.jti, {
+        send(text) {
+          if (socket.bufferedAmount > MAX_BUFFERED_BYTES) {
+            socket.terminate();
+            return;
+          }
+          socket.send(text);
+        },
+        close(code, reason) {
+          socket.close(code, reason);
+        },
+      });
+      const expiry = setTimeout(
+        () => socket.close(CLOSE_UNAUTHORIZED, 'Token expired'),
+        Math.min(MAX_TIMER_MS, Math.max(0, user.token.exp * 1000 - ctx.clock.now())),
+      );
+      socket.on('close', () => {
+        clearTimeout(expiry);
+        sockets.delete(socket);
+        remove();
+      });
+    },
+  );
+}

@@ -1,0 +1,205 @@
+import fs from 'node:fs';
+import path from 'node:path';
+import Fastify, { type FastifyInstance, type FastifyServerOptions } from 'fastify';
+import multipart from '@fastify/multipart';
+import websocket from '@fastify/websocket';
+import { loadSecrets } from './auth/secrets.js';
+import { OtpService } from './auth/otp.js';
+import { registerAuthRoutes, signInGuard } from './auth/routes.js';
+import { TokenService } from './auth/tokens.js';
+import { registerAttachmentRoutes, registerFileRoutes } from './chat/attachments.js';
+import { registerChannelRoutes } from './chat/channels.js';
+import { registerMessageRoutes } from './chat/messages.js';
+import { registerPushRoutes } from './chat/push.js';
+import { Stamper, systemClock, type Clock } from './clock.js';
+import { registerCompanyRoutes } from './company/routes.js';
+import type { AppContext } from './context.js';
+import { isEmpty, openDatabase } from './db/open.js';
+import { FileStore } from './files/store.js';
+import { findLibreOffice, PreviewService } from './files/preview.js';
+import { corsHook, DEFAULT_CORS_ORIGINS } from './http/cors.js';
+import { HttpError } from './http/errors.js';
+import { registerAnalyticsRoutes } from './monitor/analytics.js';
+import { registerMonitorRoutes } from './monitor/routes.js';
+import { Hub } from './realtime/hub.js';
+import { registerRealtimeRoute } from './realtime/route.js';
+import { registerScrumRoutes } from './scrum/routes.js';
+import { seedDemoData } from './seed/seed.js';
+import { createWebApp } from './webapp/routes.js';
+
+export interface ServerOptions {
+  dataDir: string;
+  /** 0 picks a free port. Default 3001. */
+  port?: number;
+  host?: string;
+  /** Enables the test-only endpoints. */
+  testMode?: boolean;
+  /** Seed the demo company when the database is new. Default true. */
+  seed?: boolean;
+  clock?: Clock;
+  /** Address clients use to reach the server; default http://localhost:{port}. */
+  publicUrl?: string;
+  corsOrigins?: readonly string[];
+  /** Log lines (the sign-in code among them); default: standard output. */
+  log?: (line: string) => void;
+  /** Request logging through the framework's logger. Default off. */
+  requestLog?: boolean;
+  /** Office suite for slide previews: a path, or null for none; default: found on PATH. */
+  libreOffice?: string | null;
+  /** Port of the company web application stand-in; null (the default) leaves it off. */
+  webPort?: number | null;
+  /** Built client served by the web application stand-in. */
+  clientDir?: string;
+}
+
+export interface DevServer {
+  readonly app: FastifyInstance;
+  readonly ctx: AppContext;
+  /** Base address of the API; throws until `listen()` has finished. */
+  readonly url: string;
+  /** Base address of the web application stand-in; throws unless it is listening. */
+  readonly webUrl: string;
+  listen(): Promise<void>;
+  close(): Promise<void>;
+}
+
+const JSON_BODY_LIMIT = 1024 * 1024;
+const MAX_UPLOAD_BYTES = 150 * 1024 * 1024;
+
+/** Strips sign-in tokens from logged addresses. */
+export function redactUrl(url: string): string {
+  return url.replace(/([?&]token=)[^&]*/gi, '$1[redacted]');
+}
+
+export function createServer(options: ServerOptions): DevServer {
+  const clock = options.clock ?? systemClock;
+  const dataDir = path.resolve(options.dataDir);
+  fs.mkdirSync(dataDir, { recursive: true });
+  const db = openDatabase(dataDir);
+  const secrets = loadSecrets(dataDir);
+  const hub = new Hub();
+  const corsOrigins = options.corsOrigins ?? DEFAULT_CORS_ORIGINS;
+  let boundUrl: string | null = null;
+  let webApp: FastifyInstance | null = null;
+  let boundWebUrl: string | null = null;
+
+  const logger: FastifyServerOptions['logger'] = options.requestLog
+    ? {
+        level: 'info',
+        serializers: {
+          req: (req: { method: string; url: string }) => ({ method: req.method, url: redactUrl(req.url) }),
+        },
+      }
+    : false;
+
+  const ctx: AppContext = {
+    db,
+    clock,
+    stamp: new Stamper(clock),
+    tokens: new TokenService(secrets.tokenKey, clock, db),
+    otp: new OtpService(db, clock, secrets.codeKey, options.testMode === true),
+    hub,
+    files: new FileStore(dataDir),
+    previews: new PreviewService(dataDir, options.libreOffice === undefined ? findLibreOffice() : options.libreOffice),
+    vapidPublicKey: secrets.vapidPublicKey,
+    testMode: options.testMode === true,
+    log: options.log ?? ((line) => console.log(line)),
+    publicUrl: () => {
+      if (options.publicUrl) return options.publicUrl.replace(/\/+$/, '');
+      if (!boundUrl) throw new Error('the server is not listening yet');
+      return boundUrl;
+    },
+    emit: (userIds, type, data) => hub.publish(userIds, { type, data }),
+  };
+
+  if ((options.seed ?? true) && isEmpty(db)) seedDemoData(ctx);
+
+  const app = Fastify({ logger, bodyLimit: JSON_BODY_LIMIT, trustProxy: false });
+  app.decorateRequest('user', null);
+
+  app.removeContentTypeParser('application/json');
+  app.addContentTypeParser('application/json', { parseAs: 'string' }, (_request, body, done) => {
+    // The client sends the JSON content type on every call, bodiless ones included.
+    if (body === '') return done(null, undefined);
+    try {
+      done(null, JSON.parse(body as string));
+    } catch {
+      done(new HttpError(400, 'The request body isn’t valid JSON.'), undefined);
+    }
+  });
+
+  app.addHook('onRequest', corsHook(corsOrigins));
+  app.addHook('onRequest', signInGuard(ctx));
+
+  app.setErrorHandler((error: Error & { statusCode?: number; code?: string }, request, reply) => {
+    if (error instanceof HttpError) return reply.code(error.status).send({ error: error.message, ...error.body });
+    const status = error.statusCode ?? 500;
+    if (status === 413 || error.code === 'FST_ERR_CTP_BODY_TOO_LARGE') {
+      return reply.code(413).send({ error: 'The request is too large.' });
+    }
+    if (error.code === 'FST_ERR_CTP_INVALID_MEDIA_TYPE') {
+      return reply.code(415).send({ error: 'Send the request body as JSON.' });
+    }
+    if (status >= 400 && status < 500) return reply.code(status).send({ error: error.message || 'Bad request.' });
+    request.log.error(error);
+    if (!options.requestLog) console.error(error);
+    return reply.code(500).send({ error: 'Something went wrong on the server. Please try again.' });
+  });
+  app.setNotFoundHandler((_request, reply) => reply.code(404).send({ error: 'Not found.' }));
+
+  void app.register(multipart, { limits: { fileSize: MAX_UPLOAD_BYTES, files: 1, fields: 4, parts: 5 } });
+  void app.register(websocket, { options: { maxPayload: 64 * 1024 } });
+  void app.register(async (scope) => {
+    registerAuthRoutes(scope, ctx);
+    registerChannelRoutes(scope, ctx);
+    registerMessageRoutes(scope, ctx);
+    registerAttachmentRoutes(scope, ctx);
+    registerFileRoutes(scope, ctx);
+    registerPushRoutes(scope, ctx);
+    registerMonitorRoutes(scope, ctx);
+    registerAnalyticsRoutes(scope, ctx);
+    registerScrumRoutes(scope, ctx);
+    registerCompanyRoutes(scope, ctx);
+    registerRealtimeRoute(scope, ctx, corsOrigins);
+  });
+
+  return {
+    app,
+    ctx,
+    get url() {
+      if (!boundUrl) throw new Error('DevServer.url read before listen() finished');
+      return boundUrl;
+    },
+    get webUrl() {
+      if (!boundWebUrl) throw new Error('DevServer.webUrl read before the web application stand-in was listening');
+      return boundWebUrl;
+    },
+    async listen() {
+      const host = options.host ?? 'localhost';
+      await app.listen({ port: options.port ?? 3001, host });
+      const address = app.server.address();
+      if (!address || typeof address === 'string') throw new Error('unexpected server address');
+      boundUrl = `http://${host === '0.0.0.0' || host === '::' ? 'localhost' : host}:${address.port}`;
+      if (options.webPort !== undefined && options.webPort !== null) {
+        webApp = createWebApp(ctx, { apiUrl: ctx.publicUrl(), clientDir: options.clientDir, corsOrigins });
+        await webApp.listen({ port: options.webPort, host });
+        const webAddress = webApp.server.address();
+        if (!webAddress || typeof webAddress === 'string') throw new Error('unexpected server address');
+        boundWebUrl = `http://localhost:${webAddress.port}`;
+      }
+    },
+    async close() {
+      for (const client of app.websocketServer?.clients ?? []) client.terminate();
+      await webApp?.close();
+      await app.close();
+      db.close();
+    },
+  };
+}
+
+/** Creates the server and waits until it listens. */
+export async function startServer(options: ServerOptions): Promise<DevServer> {
+  const server = createServer(options);
+  await server.listen();
+  return server;
+}

@@ -1,0 +1,205 @@
+import fs from 'node:fs';
+import path from 'node:path';
+import Fastify, { type FastifyInstance, type FastifyReply, type FastifyRequest } from 'fastify';
+import type { AppContext } from '../context.js';
+import { activeUser } from '../company/members.js';
+import { HttpError } from '../http/errors.js';
+import { email as emailCheck } from '../http/validate.js';
+
+const SESSION_COOKIE = 'zelvo_web_session';
+const PAGE_CSP = "default-src 'none'; style-src 'unsafe-inline'; form-action 'self'; frame-ancestors 'none'";
+const STATIC_TYPES: Record<string, string> = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.mjs': 'text/javascript; charset=utf-8',
+  '.css': 'text/css; charset=utf-8',
+  '.json': 'application/json',
+  '.svg': 'image/svg+xml',
+  '.png': 'image/png',
+  '.ico': 'image/x-icon',
+  '.webp': 'image/webp',
+  '.woff2': 'font/woff2',
+  '.wasm': 'application/wasm',
+  '.map': 'application/json',
+};
+
+interface WebAppOptions {
+  apiUrl: string;
+  clientDir?: string;
+  corsOrigins: readonly string[];
+}
+
+const escapeHtml = (text: string) =>
+  text.replace(/[&<>"']/g, (c) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&#39;' })[c]!);
+
+function page(reply: FastifyReply, title: string, body: string, status = 200) {
+  return reply
+    .code(status)
+    .header('content-type', 'text/html; charset=utf-8')
+    .header('content-security-policy', PAGE_CSP)
+    .header('cache-control', 'no-store')
+    .send(
+      `<!doctype html><html lang="en"><head><meta charset="utf-8"><title>${escapeHtml(title)} · Zelvo</title>
+<meta name="viewport" content="width=device-width, initial-scale=1">
+<style>body{font-family:system-ui,sans-serif;max-width:420px;margin:10vh auto;padding:0 16px;color:#1d2433}
+input,button{font:inherit;padding:8px 10px;margin:6px 0;width:100%;box-sizing:border-box}
+.error{color:#b3261e}a{color:#3b5bdb}</style></head><body><h1>${escapeHtml(title)}</h1>${body}</body></html>`,
+    );
+}
+
+function readCookie(request: FastifyRequest, name: string): string | undefined {
+  for (const part of (request.headers.cookie ?? '').split(';')) {
+    const [key, ...rest] = part.trim().split('=');
+    if (key === name) return decodeURIComponent(rest.join('='));
+  }
+  return undefined;
+}
+
+/**
+ * A stand-in for the company web application on the web-mode port: e-mailed-code sign-in
+ * that hands a token back to the page that asked, silent SSO, and the pages the client
+ * links to. It also serves the built client, so a browser tab runs end to end.
+ */
+export function createWebApp(ctx: AppContext, options: WebAppOptions): FastifyInstance {
+  const app = Fastify({ logger: false, bodyLimit: 16 * 1024 });
+  app.addContentTypeParser('application/x-www-form-urlencoded', { parseAs: 'string' }, (_request, body, done) => {
+    done(null, Object.fromEntries(new URLSearchParams(body as string)));
+  });
+  app.setErrorHandler((error: Error & { statusCode?: number }, _request, reply) => {
+    const status = error instanceof HttpError ? error.status : (error.statusCode ?? 500);
+    return page(reply, 'Something went wrong', `<p class="error">${escapeHtml(status < 500 ? error.message : 'Please try again.')}</p>`, status);
+  });
+
+  const ownOrigin = (request: FastifyRequest) => `http://${request.headers.host ?? 'localhost'}`;
+  /** Where a finished sign-in may send the browser: this site, a local page, or an allowed client origin. */
+  const safeReturn = (request: FastifyRequest, raw: unknown): string => {
+    const fallback = `${ownOrigin(request)}/`;
+    if (typeof raw !== 'string' || raw === '') return fallback;
+    try {
+      const target = new URL(raw, fallback);
+      const local = target.hostname === 'localhost' || target.hostname === '127.0.0.1';
+      const permitted =
+        target.origin === ownOrigin(request) || options.corsOrigins.includes(target.origin) || (local && target.protocol === 'http:');
+      return permitted ? target.toString() : fallback;
+    } catch {
+      return fallback;
+    }
+  };
+  const withToken = (target: string, token: string) => {
+    const url = new URL(target);
+    url.searchParams.set('token', token);
+    return url.toString();
+  };
+  const sessionUser = async (request: FastifyRequest) => {
+    const claims = await ctx.tokens.verify(readCookie(request, SESSION_COOKIE));
+    return claims ? activeUser(ctx, claims.userId) : null;
+  };
+  const setSession = (reply: FastifyReply, token: string) =>
+    reply.header('set-cookie', `${SESSION_COOKIE}=${encodeURIComponent(token)}; HttpOnly; SameSite=Lax; Path=/; Max-Age=2592000`);
+
+  const emailForm = (returnTo: string, error = '') => `
+<p>We’ll e-mail you a 6-digit sign-in code.</p>${error ? `<p class="error">${escapeHtml(error)}</p>` : ''}
+<form method="post" action="/login/code"><input type="hidden" name="return" value="${escapeHtml(returnTo)}">
+<label>Email<input type="email" name="email" required autofocus></label><button>Send code</button></form>
+<p>New to Zelvo? <a href="/register">Create an account</a></p>`;
+  const codeForm = (returnTo: string, address: string, error = '') => `
+<p>Enter the code sent to <b>${escapeHtml(address)}</b>.</p>${error ? `<p class="error">${escapeHtml(error)}</p>` : ''}
+<form method="post" action="/login/verify"><input type="hidden" name="return" value="${escapeHtml(returnTo)}">
+<input type="hidden" name="email" value="${escapeHtml(address)}">
+<label>Sign-in code<input name="code" inputmode="numeric" autocomplete="one-time-code" pattern="[0-9]{6}" required autofocus></label>
+<button>Sign in</button></form><p><a href="/login?return=${encodeURIComponent(returnTo)}">Use another email</a></p>`;
+
+  app.get('/login', async (request, reply) => {
+    // Coming to the sign-in page ends the web session: the next sign-in starts fresh.
+    reply.header('set-cookie', `${SESSION_COOKIE}=; HttpOnly; SameSite=Lax; Path=/; Max-Age=0`);
+    return page(reply, 'Sign in to Zelvo', emailForm(safeReturn(request, (request.query as { return?: string }).return)));
+  });
+
+  app.post('/login/code', async (request, reply) => {
+    const form = (request.body ?? {}) as Record<string, string>;
+    const returnTo = safeReturn(request, form.return);
+    let address: string;
+    try {
+      address = emailCheck(form.email, 'Email');
+    } catch (error) {
+      return page(reply, 'Sign in to Zelvo', emailForm(returnTo, (error as Error).message), 400);
+    }
+    const known = ctx.db.prepare('SELECT 1 FROM users WHERE email = ? AND removed_at IS NULL').get(address);
+    const invited = ctx.db.prepare('SELECT 1 FROM invites WHERE email = ? AND expires_at > ?').get(address, ctx.stamp.nowIso());
+    if (known || invited) {
+      try {
+        ctx.log(`Sign-in code for ${address}: ${ctx.otp.issue(address)}`);
+      } catch (error) {
+        return page(reply, 'Sign in to Zelvo', emailForm(returnTo, (error as Error).message), 429);
+      }
+    }
+    return page(reply, 'Sign in to Zelvo', codeForm(returnTo, address));
+  });
+
+  app.post('/login/verify', async (request, reply) => {
+    const form = (request.body ?? {}) as Record<string, string>;
+    const returnTo = safeReturn(request, form.return);
+    const address = typeof form.email === 'string' ? form.email.trim().toLowerCase() : '';
+    const code = typeof form.code === 'string' ? form.code.replace(/\D/g, '') : '';
+    const user = ctx.db.prepare('SELECT id FROM users WHERE email = ? AND removed_at IS NULL').get(address) as
+      | { id: string }
+      | undefined;
+    try {
+      if (code.length !== 6) throw new HttpError(400, 'Enter the 6-digit code from the e-mail.');
+      ctx.otp.verify(address, code);
+      if (!user) throw new HttpError(400, 'This stand-in signs in existing accounts only; use the app to accept an invitation.');
+    } catch (error) {
+      return page(reply, 'Sign in to Zelvo', codeForm(returnTo, address, (error as Error).message), 400);
+    }
+    const token = await ctx.tokens.issue(user.id);
+    setSession(reply, token);
+    return reply.redirect(withToken(returnTo, token), 303);
+  });
+
+  app.get('/sso/silent', async (request, reply) => {
+    const returnTo = safeReturn(request, (request.query as { return?: string }).return);
+    const user = await sessionUser(request);
+    if (!user) return reply.redirect(returnTo, 302);
+    return reply.redirect(withToken(returnTo, await ctx.tokens.issue(user.id)), 302);
+  });
+
+  app.get('/register', async (_request, reply) =>
+    page(reply, 'Create an account', '<p>Accounts on this local server come from invitations. Ask a company admin to invite you from Users &amp; Roles, then sign in with your e-mail address.</p><p><a href="/login">Back to sign-in</a></p>'),
+  );
+
+  app.get('/applications', async (_request, reply) =>
+    page(reply, 'Applications', '<ul><li><a href="/">Team Chat</a></li></ul>'),
+  );
+
+  app.get('/projects/:projectId', async (request, reply) => {
+    const projectId = (request.params as { projectId: string }).projectId;
+    const user = await sessionUser(request);
+    const project = user
+      ? (ctx.db.prepare('SELECT key, name FROM projects WHERE id = ? AND company_id = ?').get(projectId, user.company_id) as
+          | { key: string; name: string }
+          | undefined)
+      : undefined;
+    if (!project) return page(reply, 'Project', '<p>Sign in to the web application to see this project.</p>', 404);
+    return page(reply, `${project.key} · ${project.name}`, '<p>This is the local stand-in of the Projects application.</p>');
+  });
+
+  // The built client, with the single-page fallback to index.html for its own routes.
+  const root = options.clientDir ? path.resolve(options.clientDir) : null;
+  app.get('/*', async (request, reply) => {
+    if (!root || !fs.existsSync(path.join(root, 'index.html'))) {
+      return page(reply, 'Client not built', '<p>Build the client for web mode, then start the server with <code>--client-dir</code>.</p>', 404);
+    }
+    const requested = decodeURIComponent(request.url.split('?')[0]!);
+    const file = path.resolve(root, `.${requested}`);
+    const inside = file === root || file.startsWith(root + path.sep);
+    const target = inside && fs.existsSync(file) && fs.statSync(file).isFile() ? file : path.join(root, 'index.html');
+    const type = STATIC_TYPES[path.extname(target)] ?? 'application/octet-stream';
+    return reply
+      .header('content-type', type)
+      .header('x-content-type-options', 'nosniff')
+      .header('cache-control', target.endsWith('index.html') || target.endsWith('sw.js') ? 'no-cache' : 'public, max-age=3600')
+      .send(fs.createReadStream(target));
+  });
+
+  return app;
+}
