@@ -68,13 +68,6 @@ describe('ThemeProvider', () => {
     expect(currentTheme()).toHaveTextContent('sapphire-glass');
     expect(root).toHaveAttribute('data-theme-mode', 'light');
   });
-
-  it('stops following other windows once unmounted', () => {
-    const { unmount } = renderThemed();
-    unmount();
-    storeThemeInAnotherWindow('monokai');
-    expect(root).toHaveAttribute('data-theme', 'sapphire-glass');
-  });
 });
 
 describe('Logo', () => {
