@@ -1,0 +1,166 @@
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import WebSocket from 'ws';
+import { AARON, HANA, MARCUS, PRIYA, startTestServer, type TestServer } from './support/server.js';
+
+let t: TestServer;
+let tokens: Record<'a' | 'b' | 'c', string>;
+let sockets: Record<'a' | 'b' | 'c', Listener>;
+let general: string;
+let barrierCount = 0;
+
+/** A real event-stream client that keeps every frame it receives. */
+interface Listener {
+  socket: WebSocket;
+  frames: { type: string; data: any }[];
+}
+
+function connect(token: string): Promise<Listener> {
+  return new Promise((resolve, reject) => {
+    const socket = new WebSocket(`${t.server.url.replace(/^http/, 'ws')}/ws/chat?token=${encodeURIComponent(token)}`);
+    const listener: Listener = { socket, frames: [] };
+    socket.on('message', (raw) => listener.frames.push(JSON.parse(String(raw))));
+    socket.once('open', () => resolve(listener));
+    socket.once('error', reject);
+  });
+}
+
+/**
+ * Posts a marker message into a group all three share and waits until all three have it.
+ * Frames reach each socket in order, so anything a user was going to get arrived before it.
+ */
+async function barrier(): Promise<void> {
+  const body = `barrier ${++barrierCount}`;
+  await t.call('POST', `/api/chat/channels/${general}/messages`, { token: tokens.a, body: { body } });
+  await expect
+    .poll(() => Object.values(sockets).every((s) => s.frames.some((f) => f.type === 'message' && f.data.body === body)))
+    .toBe(true);
+}
+
+/** Clears the frames, runs an action, and returns who received which event types. */
+async function whoReceives(action: () => Promise<unknown>): Promise<Record<string, string[]>> {
+  for (const s of Object.values(sockets)) s.frames.length = 0;
+  await action();
+  await barrier();
+  const seen: Record<string, string[]> = {};
+  for (const [name, s] of Object.entries(sockets)) {
+    seen[name] = s.frames.filter((f) => !(f.type === 'message' && String(f.data.body).startsWith('barrier'))).map((f) => f.type);
+  }
+  return seen;
+}
+
+beforeAll(async () => {
+  t = await startTestServer();
+  tokens = { a: await t.signIn(PRIYA), b: await t.signIn(MARCUS), c: await t.signIn(HANA) };
+  sockets = { a: await connect(tokens.a), b: await connect(tokens.b), c: await connect(tokens.c) };
+  const created = await t.call('POST', '/api/chat/channels', {
+    token: tokens.a,
+    body: { type: 'GROUP', name: 'Barrier', memberIds: [t.userId(MARCUS), t.userId(HANA)] },
+  });
+  general = created.body.data.id;
+});
+afterAll(async () => {
+  for (const s of Object.values(sockets ?? {})) s.socket.terminate();
+  await t.close();
+});
+
+describe('event stream authentication', () => {
+  it.each([
+    ['no token', ''],
+    ['a forged token', 'eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiJ4In0.c2lnbmF0dXJl'],
+  ])('refuses %s with 401 before the upgrade', async (_label, token) => {
+    const status = await new Promise<number>((resolve) => {
+      const socket = new WebSocket(`${t.server.url.replace(/^http/, 'ws')}/ws/chat?token=${token}`);
+      socket.on('unexpected-response', (_request, response) => resolve(response.statusCode ?? 0));
+      socket.on('open', () => resolve(101));
+    });
+    expect(status).toBe(401);
+  });
+
+  it('closes the stream of a token that signs out', async () => {
+    await t.call('POST', '/auth/otp/request', { body: { email: AARON } });
+    const code = (await t.call('GET', `/test/sign-in-code?email=${AARON}`)).body.code;
+    const token = (await t.call('POST', '/auth/otp/verify', { body: { email: AARON, otp: code } })).body.token;
+    const listener = await connect(token);
+    const closed = new Promise<number>((resolve) => listener.socket.on('close', (code) => resolve(code)));
+    await t.call('POST', '/auth/logout', { token });
+    expect(await closed).toBe(4401);
+  });
+});
+
+describe('event fan-out to the members concerned', () => {
+  let group: string;
+
+  it('channel_created reaches only the new group’s members', async () => {
+    const seen = await whoReceives(async () => {
+      const created = await t.call('POST', '/api/chat/channels', {
+        token: tokens.a,
+        body: { type: 'GROUP', name: 'Pair', memberIds: [t.userId(MARCUS)] },
+      });
+      group = created.body.data.id;
+    });
+    expect(seen).toEqual({ a: ['channel_created'], b: ['channel_created'], c: [] });
+  });
+
+  it('message, message_edited and message_deleted reach only the group’s members', async () => {
+    let messageId = '';
+    const seen = await whoReceives(async () => {
+      const sent = await t.call('POST', `/api/chat/channels/${group}/messages`, { token: tokens.b, body: { body: 'hi' } });
+      messageId = sent.body.data.id;
+      await t.call('PATCH', `/api/chat/messages/${messageId}`, { token: tokens.b, body: { body: 'hi there' } });
+      await t.call('DELETE', `/api/chat/messages/${messageId}`, { token: tokens.b });
+    });
+    const expected = ['message', 'message_edited', 'message_deleted'];
+    expect(seen).toEqual({ a: expected, b: expected, c: [] });
+    const deleted = sockets.a.frames.find((f) => f.type === 'message_deleted');
+    expect(deleted?.data).toEqual({ id: messageId, channelId: group });
+  });
+
+  it('the message frame carries the record the client reads', async () => {
+    for (const s of Object.values(sockets)) s.frames.length = 0;
+    await t.call('POST', `/api/chat/channels/${group}/messages`, { token: tokens.a, body: { body: 'record check' } });
+    await expect.poll(() => sockets.b.frames.length).toBe(1);
+    expect(sockets.b.frames[0]).toEqual({
+      type: 'message',
+      data: {
+        id: expect.any(String),
+        channelId: group,
+        author: { id: t.userId(PRIYA), fullName: 'Priya Nair', avatarUrl: null },
+        body: 'record check',
+        attachments: [],
+        createdAt: expect.any(String),
+        editedAt: null,
+      },
+    });
+  });
+
+  it('members_updated reaches a member just added and one just removed', async () => {
+    const added = await whoReceives(() =>
+      t.call('POST', `/api/chat/channels/${group}/members`, { token: tokens.a, body: { userIds: [t.userId(HANA)] } }),
+    );
+    expect(added).toEqual({ a: ['members_updated'], b: ['members_updated'], c: ['members_updated'] });
+
+    const removed = await whoReceives(() =>
+      t.call('DELETE', `/api/chat/channels/${group}/members/${t.userId(MARCUS)}`, { token: tokens.a }),
+    );
+    expect(removed).toEqual({ a: ['members_updated'], b: ['members_updated'], c: ['members_updated'] });
+
+    const after = await whoReceives(() =>
+      t.call('POST', `/api/chat/channels/${group}/messages`, { token: tokens.a, body: { body: 'without Marcus' } }),
+    );
+    expect(after).toEqual({ a: ['message'], b: [], c: ['message'] });
+  });
+
+  it('channel_updated reaches the members, and a direct message reaches its two people', async () => {
+    const renamed = await whoReceives(() =>
+      t.call('PATCH', `/api/chat/channels/${group}`, { token: tokens.a, body: { name: 'Renamed' } }),
+    );
+    expect(renamed).toEqual({ a: ['channel_updated'], b: [], c: ['channel_updated'] });
+
+    const direct = await whoReceives(async () => {
+      const dm = await t.call('POST', '/api/chat/channels', { token: tokens.b, body: { type: 'DIRECT', memberIds: [t.userId(HANA)] } });
+      await t.call('POST', `/api/chat/channels/${dm.body.data.id}/messages`, { token: tokens.b, body: { body: 'psst' } });
+    });
+    // The seed already holds this direct message, so it is found, not created.
+    expect(direct).toEqual({ a: [], b: ['message'], c: ['message'] });
+  });
+});
