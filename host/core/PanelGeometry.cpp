@@ -79,4 +79,9 @@ Point firstRunBubblePosition(const WorkArea& area, double scale, Size bubbleSize
   };
 }
 
+Point indicatorPosition(const WorkArea& area, double scale, std::uint32_t indicatorWidth) {
+  const std::int64_t free = std::int64_t{area.width} - indicatorWidth;
+  return {saturate32(static_cast<double>(area.x + free / 2)), saturate32(area.y + std::trunc(8 * scale))};
+}
+
 }  // namespace zelvo

@@ -72,3 +72,11 @@ PanelPlacement placePanel(const WorkArea& area, double scale, LogicalSize active
 Point firstRunBubblePosition(const WorkArea& area, double scale, Size bubbleSize);
 
 }  // namespace zelvo
+
+namespace zelvo {
+
+// The monitoring indicator: centred at the top of the primary work area,
+// 8 logical pixels below its top edge.
+Point indicatorPosition(const WorkArea& area, double scale, std::uint32_t indicatorWidth);
+
+}  // namespace zelvo

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <concepts>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <variant>
 
@@ -19,6 +21,11 @@ class Result {
  public:
   Result(T value) : state_(std::move(value)) {}              // NOLINT(google-explicit-constructor): implicit by design, like expected
   Result(Failure failure) : state_(std::move(failure)) {}    // NOLINT(google-explicit-constructor)
+  // Anything T can be made from (nullptr or a string for a JSON answer).
+  template <typename U>
+    requires(std::constructible_from<T, U> && !std::same_as<std::remove_cvref_t<U>, T> &&
+             !std::same_as<std::remove_cvref_t<U>, Failure> && !std::same_as<std::remove_cvref_t<U>, Result>)
+  Result(U&& value) : state_(T(std::forward<U>(value))) {}  // NOLINT(google-explicit-constructor)
 
   [[nodiscard]] bool ok() const { return std::holds_alternative<T>(state_); }
   explicit operator bool() const { return ok(); }

@@ -22,3 +22,15 @@ std::string_view operatingSystemName();
 void keepOnAllDesktopsAndOffTaskbar(std::uintptr_t nativeWindow);
 
 }  // namespace zelvo::platform
+
+namespace zelvo::platform {
+
+// Settings the web engine must see before it starts. Its sandbox cannot run
+// for the superuser (tests and CI run as root), so it is switched off only then.
+void prepareWebEngine();
+
+// Ends the event loop cleanly (as the tray's quit does) when the session asks
+// the program to terminate. Call once the application object exists.
+void quitOnTerminationRequest();
+
+}  // namespace zelvo::platform

@@ -73,3 +73,15 @@ TEST(NeedsMove, OnePixelTolerance) {
 
 }  // namespace
 }  // namespace zelvo
+
+namespace zelvo {
+namespace {
+
+TEST(IndicatorPosition, TopCentreEightLogicalPixelsDown) {
+  EXPECT_EQ(indicatorPosition({0, 0, 1920, 1040}, 1.0, 230), (Point{845, 8}));
+  EXPECT_EQ(indicatorPosition({0, 0, 2880, 1560}, 1.5, 345), (Point{1267, 12}));
+  EXPECT_EQ(indicatorPosition({100, 30, 1001, 700}, 1.3, 230), (Point{485, 40}));
+}
+
+}  // namespace
+}  // namespace zelvo

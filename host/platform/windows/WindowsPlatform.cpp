@@ -30,3 +30,13 @@ std::string_view operatingSystemName() { return "windows"; }
 void keepOnAllDesktopsAndOffTaskbar(std::uintptr_t /*nativeWindow*/) {}
 
 }  // namespace zelvo::platform
+
+namespace zelvo::platform {
+
+// The web engine's sandbox works for every Windows account.
+void prepareWebEngine() {}
+
+// Windows programs are asked to end through their windows, not signals.
+void quitOnTerminationRequest() {}
+
+}  // namespace zelvo::platform

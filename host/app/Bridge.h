@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+#include <nlohmann/json.hpp>
+
+#include "core/CommandArguments.h"
+#include "core/Result.h"
+
+class QTemporaryFile;
+
+namespace zelvo {
+
+class HostPage;
+
+// A command's answer: a JSON value, or a failure message.
+using CommandReply = std::function<void(Result<nlohmann::json>)>;
+
+// What a call hands the dispatcher: the window it came from, the name, the
+// payload and, for byte calls, the spooled body.
+struct CommandCall {
+  QString label;
+  QString name;
+  CommandPayload payload;
+  std::shared_ptr<QTemporaryFile> body;  // byte calls only
+};
+
+using CommandDispatcher = std::function<void(CommandCall, CommandReply)>;
+
+// The object a window's documents talk to over the web channel. One per
+// window, so every call carries its window implicitly.
+class Bridge : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(QString label READ label CONSTANT)
+
+ public:
+  Bridge(QString label, HostPage* page, CommandDispatcher dispatcher, QObject* parent);
+  ~Bridge() override;
+
+  [[nodiscard]] QString label() const { return label_; }
+
+  // Calls from the documents.
+  Q_INVOKABLE void invoke(int callId, const QString& name, const QString& argumentsJson);
+  Q_INVOKABLE int openTransfer();
+  Q_INVOKABLE bool appendTransfer(int transferId, const QString& base64Chunk);
+  Q_INVOKABLE void invokeWithTransfer(int callId, const QString& name, int transferId, const QString& headersJson);
+
+  // Host → this window.
+  void sendEvent(const QString& name, const nlohmann::json& payload);
+
+ signals:
+  void replied(int callId, bool ok, const QString& payload);
+  void hostEvent(const QString& name, const QString& payload);
+
+ private:
+  [[nodiscard]] bool callerIsOwnDocument() const;
+  CommandReply replyTo(int callId);
+
+  QString label_;
+  HostPage* page_;
+  CommandDispatcher dispatcher_;
+  std::map<int, std::shared_ptr<QTemporaryFile>> transfers_;
+  int nextTransfer_ = 1;
+};
+
+}  // namespace zelvo

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include "Bridge.h"
+#include "core/Result.h"
+
+namespace zelvo {
+
+class DesktopHost;
+
+// Runs the host's own commands and the permitted shell operations by name.
+class CommandHandler {
+ public:
+  explicit CommandHandler(DesktopHost& host);
+
+  void dispatch(CommandCall call, const CommandReply& reply);
+
+  // Internal operations shared with the tray, the hand-over and window events.
+  Result<nlohmann::json> openPanel();
+  Result<nlohmann::json> togglePanel();
+  Result<bool> reanchorBubble();
+  Result<nlohmann::json> setUnread(std::uint32_t count);
+  Result<nlohmann::json> applyBubbleEnabled(bool enabled);
+
+ private:
+  Result<nlohmann::json> run(const CommandCall& call, const nlohmann::json& args);
+  struct Placement {
+    double originX;
+    double originY;
+  };
+  Result<Placement> placePanel();
+  Result<nlohmann::json> hidePanel();
+  Result<nlohmann::json> dockBubble();
+  Result<nlohmann::json> setPanelExpanded(bool expanded);
+  Result<nlohmann::json> setMonitoring(bool active);
+  Result<nlohmann::json> flashIndicator();
+  Result<nlohmann::json> deviceLabel();
+
+  DesktopHost& host_;
+};
+
+}  // namespace zelvo

@@ -1,0 +1,152 @@
+#include "DesktopHost.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QWebChannel>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+
+#include <cstdio>
+
+#include "CommandHandler.h"
+#include "DocumentSchemeHandler.h"
+#include "HostPage.h"
+#include "HostWindow.h"
+#include "Tray.h"
+#include "WindowPositionMemory.h"
+#include "WindowSet.h"
+#include "core/AppIdentity.h"
+#include "core/DocumentTable.h"
+#include "core/PanelGeometry.h"
+
+namespace zelvo {
+namespace {
+
+QString bridgeScript() {
+  QFile channel(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
+  QFile bridge(QStringLiteral(":/zelvo/bridge.js"));
+  if (!channel.open(QIODevice::ReadOnly) || !bridge.open(QIODevice::ReadOnly)) return {};
+  QString source = QString::fromUtf8(bridge.readAll());
+  source.replace(QStringLiteral("/*@QWEBCHANNEL@*/"), QString::fromUtf8(channel.readAll()));
+  return source;
+}
+
+}  // namespace
+
+void logError(const std::string& message) { std::fprintf(stderr, "zelvo-chat: %s\n", message.c_str()); }
+
+DesktopHost::DesktopHost() = default;
+
+DesktopHost::~DesktopHost() {
+  // Views before the profile they render with.
+  for (auto& [label, window] : windows_) delete window;
+  windows_.clear();
+}
+
+Result<HostWindow*> DesktopHost::window(const QString& label) const {
+  const auto it = windows_.find(label);
+  if (it == windows_.end()) return Failure{"window '" + label.toStdString() + "' not found"};
+  return it->second;
+}
+
+Result<bool> DesktopHost::sendEvent(const QString& label, const QString& name, const nlohmann::json& payload) {
+  const auto it = bridges_.find(label);
+  if (it == bridges_.end()) return Failure{"window '" + label.toStdString() + "' not found"};
+  it->second->sendEvent(name, payload);
+  return true;
+}
+
+void DesktopHost::reportFailure(const std::string& message) const { logError(message); }
+
+Result<bool> DesktopHost::start() {
+  positions_ = std::make_unique<WindowPositionMemory>();
+  commands_ = std::make_unique<CommandHandler>(*this);
+  createWindows();
+  if (auto ok = setup(); !ok) return ok;
+  connectWindowEvents();
+  return true;
+}
+
+void DesktopHost::createWindows() {
+  // One persistent profile for all windows: they share local storage, and a
+  // signed-in session survives restarts.
+  profile_ = new QWebEngineProfile(QStringLiteral("zelvo"), this);
+  profile_->installUrlSchemeHandler(
+      DocumentSchemeHandler::kScheme,
+      new DocumentSchemeHandler(builtInDocuments(), QByteArray(builtInContentSecurityPolicy().data(),
+                                                                 static_cast<qsizetype>(builtInContentSecurityPolicy().size())),
+                                profile_));
+
+  QWebEngineScript script;
+  script.setName(QStringLiteral("zelvo-bridge"));
+  script.setSourceCode(bridgeScript());
+  script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+  script.setWorldId(QWebEngineScript::MainWorld);
+  script.setRunsOnSubFrames(false);
+  profile_->scripts()->insert(script);
+
+  for (const auto& config : windowSet()) {
+    const QString label = QString::fromUtf8(config.label);
+    auto* channel = new QWebChannel(this);
+    // The page is parented to the channel's owner (this) so it outlives the view.
+    auto* page = new HostPage(profile_, channel, this);
+    auto* bridge = new Bridge(label, page, [this](CommandCall call, CommandReply reply) {
+      commands_->dispatch(std::move(call), std::move(reply));
+    }, this);
+    channel->registerObject(QStringLiteral("zelvoHost"), bridge);
+
+    auto* window = new HostWindow(config, page);
+    if (const auto remembered = positions_->positionOf(label)) window->setPhysicalPosition(*remembered);
+    window->setUrl(DocumentSchemeHandler::urlFor(QString::fromUtf8(config.documentPath)));
+    windows_[label] = window;
+    bridges_[label] = bridge;
+  }
+}
+
+Result<bool> DesktopHost::setup() {
+  // 1. The panel state: sizes from their file come with resizing; defaults here.
+  panelState_.expanded = false;
+  panelState_.bubbleEnabled = true;
+  // 2. The tray.
+  tray_ = std::make_unique<Tray>(*this);
+  // 3. The pointer pass-through loop arrives with the panel geometry work.
+  // 4. The indicator ignores the pointer for good (its window flags say so).
+  // 5. First-run placement of the bubble.
+  auto bubble = window(QString::fromUtf8(kBubble));
+  if (!bubble) return Failure{bubble.error()};
+  if (!positions_->fileExists()) {
+    if (QScreen* primary = QGuiApplication::primaryScreen()) {
+      bubble.value()->setPhysicalPosition(
+          firstRunBubblePosition(physicalWorkArea(primary), scaleOf(primary), bubble.value()->physicalSize()));
+    }
+  }
+  for (auto& [label, w] : windows_) {
+    if (w->config().visibleAtStart) w->showWindow();
+  }
+  return true;
+}
+
+void DesktopHost::connectWindowEvents() {
+  HostWindow* panel = windows_.at(QString::fromUtf8(kPanel));
+  HostWindow* bubble = windows_.at(QString::fromUtf8(kBubble));
+  connect(panel, &HostWindow::moved, this, [this] {
+    if (auto ok = commands_->reanchorBubble(); !ok) reportFailure(ok.error());
+    positions_->scheduleSave(windows_);
+  });
+  connect(panel, &HostWindow::closeRequested, this, [this] {
+    if (auto ok = sendEvent(QString::fromUtf8(kPanel), QStringLiteral("panel:close"), nullptr); !ok) {
+      reportFailure(ok.error());
+    }
+  });
+  connect(bubble, &HostWindow::closeRequested, bubble, &QWidget::hide);
+  for (auto& [label, w] : windows_) {
+    if (w != panel) connect(w, &HostWindow::moved, this, [this] { positions_->scheduleSave(windows_); });
+  }
+}
+
+void DesktopHost::saveWindowPositions() { positions_->save(windows_); }
+
+}  // namespace zelvo

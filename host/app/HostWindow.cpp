@@ -1,0 +1,80 @@
+#include "HostWindow.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWindow>
+
+#include <cmath>
+
+#include "platform/Platform.h"
+
+namespace zelvo {
+
+double scaleOf(const QScreen* screen) { return screen != nullptr ? screen->devicePixelRatio() : 1.0; }
+
+WorkArea physicalWorkArea(const QScreen* screen) {
+  const QRect area = screen->availableGeometry();
+  const double s = scaleOf(screen);
+  return {static_cast<std::int32_t>(std::lround(area.x() * s)), static_cast<std::int32_t>(std::lround(area.y() * s)),
+          static_cast<std::int32_t>(std::lround(area.width() * s)),
+          static_cast<std::int32_t>(std::lround(area.height() * s))};
+}
+
+HostWindow::HostWindow(const WindowConfig& config, QWebEnginePage* page) : label_(config.label), config_(config) {
+  setPage(page);
+  setWindowFlags(windowFlagsFor(config));
+  setWindowTitle(QString::fromUtf8(config.title));
+  setAttribute(Qt::WA_TranslucentBackground);
+  setAttribute(Qt::WA_ShowWithoutActivating, !config.takesFocusWhenCreated);
+  resize(config.innerSize);
+}
+
+QScreen* HostWindow::currentScreen() const {
+  // The screen that holds the window, else the primary one.
+  if (QScreen* onScreen = QGuiApplication::screenAt(geometry().center())) return onScreen;
+  return QGuiApplication::primaryScreen();
+}
+
+Point HostWindow::physicalPosition() const {
+  const double s = scaleOf(currentScreen());
+  const QPoint p = frameGeometry().topLeft();
+  return {static_cast<std::int32_t>(std::lround(p.x() * s)), static_cast<std::int32_t>(std::lround(p.y() * s))};
+}
+
+Size HostWindow::physicalSize() const {
+  const double s = scaleOf(currentScreen());
+  const QSize size = frameGeometry().size();
+  return {static_cast<std::uint32_t>(std::lround(size.width() * s)),
+          static_cast<std::uint32_t>(std::lround(size.height() * s))};
+}
+
+void HostWindow::setPhysicalPosition(Point position) {
+  const double s = scaleOf(currentScreen());
+  move(static_cast<int>(std::lround(position.x / s)), static_cast<int>(std::lround(position.y / s)));
+}
+
+void HostWindow::setPhysicalSize(Size size) {
+  const double s = scaleOf(currentScreen());
+  resize(static_cast<int>(std::lround(size.width / s)), static_cast<int>(std::lround(size.height / s)));
+}
+
+void HostWindow::showWindow() {
+  show();
+  if (config_.onAllDesktops || config_.skipTaskbar) {
+    platform::keepOnAllDesktopsAndOffTaskbar(static_cast<std::uintptr_t>(winId()));
+  }
+}
+
+void HostWindow::closeEvent(QCloseEvent* event) {
+  // Windows are never closed; the host decides what a close request means.
+  event->ignore();
+  emit closeRequested();
+}
+
+void HostWindow::moveEvent(QMoveEvent* event) {
+  QWebEngineView::moveEvent(event);
+  emit moved();
+}
+
+}  // namespace zelvo

@@ -1,0 +1,145 @@
+#include "ShellOperations.h"
+
+#include <QCursor>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QUrl>
+#include <QWindow>
+
+#include <functional>
+#include <map>
+
+#include "DesktopHost.h"
+#include "HostWindow.h"
+#include "WindowSet.h"
+#include "core/AppIdentity.h"
+
+namespace zelvo {
+namespace {
+
+using nlohmann::json;
+using Operation = std::function<Result<json>(DesktopHost&, HostWindow&, const json&)>;
+
+Result<std::string> stringArgument(const json& args, const char* key, const std::string& operation) {
+  if (!args.is_object() || !args.contains(key) || !args.at(key).is_string()) {
+    return Failure{"operation " + operation + " needs a string " + key};
+  }
+  return args.at(key).get<std::string>();
+}
+
+json pointJson(Point p) { return {{"x", p.x}, {"y", p.y}}; }
+json sizeJson(Size s) { return {{"width", s.width}, {"height", s.height}}; }
+
+Result<json> emitTo(DesktopHost& host, const QString& target, const json& args) {
+  auto event = stringArgument(args, "event", "event.emit");
+  if (!event) return Failure{event.error()};
+  const json payload = args.contains("payload") ? args.at("payload") : json(nullptr);
+  auto sent = host.sendEvent(target, QString::fromStdString(event.value()), payload);
+  if (!sent) return Failure{sent.error()};
+  return nullptr;
+}
+
+const std::map<std::string, Operation>& operations() {
+  static const std::map<std::string, Operation> table{
+      {"app.version", [](DesktopHost&, HostWindow&, const json&) -> Result<json> { return std::string(kVersion); }},
+      {"app.identifier",
+       [](DesktopHost&, HostWindow&, const json&) -> Result<json> { return std::string(kAppIdentifier); }},
+      {"app.shell_version", [](DesktopHost&, HostWindow&, const json&) -> Result<json> { return std::string(qVersion()); }},
+      {"app.supports_multiple_windows", [](DesktopHost&, HostWindow&, const json&) -> Result<json> { return true; }},
+      // Listening happens inside the bridge; the host keeps no listener list.
+      {"event.listen", [](DesktopHost&, HostWindow&, const json&) -> Result<json> { return nullptr; }},
+      {"event.unlisten", [](DesktopHost&, HostWindow&, const json&) -> Result<json> { return nullptr; }},
+      {"event.emit",
+       [](DesktopHost& host, HostWindow&, const json& args) -> Result<json> {
+         for (const auto& config : windowSet()) {
+           if (auto ok = emitTo(host, QString::fromUtf8(config.label), args); !ok) return ok;
+         }
+         return nullptr;
+       }},
+      {"event.emit_to",
+       [](DesktopHost& host, HostWindow&, const json& args) -> Result<json> {
+         auto target = stringArgument(args, "target", "event.emit_to");
+         if (!target) return Failure{target.error()};
+         return emitTo(host, QString::fromStdString(target.value()), args);
+       }},
+      {"opener.open_url",
+       [](DesktopHost&, HostWindow&, const json& args) -> Result<json> {
+         auto text = stringArgument(args, "url", "opener.open_url");
+         if (!text) return Failure{text.error()};
+         const QUrl url(QString::fromStdString(text.value()), QUrl::StrictMode);
+         // Only web and mail addresses: never a local program or file.
+         const QString scheme = url.scheme();
+         if (!url.isValid() || (scheme != "http" && scheme != "https" && scheme != "mailto")) {
+           return Failure{"only web addresses can be opened"};
+         }
+         if (!QDesktopServices::openUrl(url)) return Failure{"no browser could open " + text.value()};
+         return nullptr;
+       }},
+      {"opener.reveal_item",
+       [](DesktopHost&, HostWindow&, const json& args) -> Result<json> {
+         auto path = stringArgument(args, "path", "opener.reveal_item");
+         if (!path) return Failure{path.error()};
+         const QFileInfo info(QString::fromStdString(path.value()));
+         if (!info.isAbsolute() || !info.exists()) return Failure{"no such file: " + path.value()};
+         if (!QDesktopServices::openUrl(QUrl::fromLocalFile(info.absolutePath()))) {
+           return Failure{"no file manager could show " + path.value()};
+         }
+         return nullptr;
+       }},
+      {"window.start_dragging",
+       [](DesktopHost&, HostWindow& window, const json&) -> Result<json> {
+         QWindow* handle = window.windowHandle();
+         if (handle == nullptr || !handle->startSystemMove()) return Failure{"the window cannot be dragged now"};
+         return nullptr;
+       }},
+      {"window.get_all",
+       [](DesktopHost&, HostWindow&, const json&) -> Result<json> {
+         json labels = json::array();
+         for (const auto& config : windowSet()) labels.push_back(config.label);
+         return labels;
+       }},
+      {"window.is_visible", [](DesktopHost&, HostWindow& w, const json&) -> Result<json> { return w.isVisible(); }},
+      {"window.is_focused", [](DesktopHost&, HostWindow& w, const json&) -> Result<json> { return w.isActiveWindow(); }},
+      {"window.scale_factor",
+       [](DesktopHost&, HostWindow& w, const json&) -> Result<json> { return scaleOf(w.currentScreen()); }},
+      {"window.outer_position",
+       [](DesktopHost&, HostWindow& w, const json&) -> Result<json> { return pointJson(w.physicalPosition()); }},
+      {"window.inner_position",
+       [](DesktopHost&, HostWindow& w, const json&) -> Result<json> { return pointJson(w.physicalPosition()); }},
+      {"window.outer_size",
+       [](DesktopHost&, HostWindow& w, const json&) -> Result<json> { return sizeJson(w.physicalSize()); }},
+      {"window.inner_size",
+       [](DesktopHost&, HostWindow& w, const json&) -> Result<json> { return sizeJson(w.physicalSize()); }},
+      {"window.title",
+       [](DesktopHost&, HostWindow& w, const json&) -> Result<json> { return w.windowTitle().toStdString(); }},
+      {"window.cursor_position",
+       [](DesktopHost&, HostWindow& w, const json&) -> Result<json> {
+         const QPoint p = QCursor::pos();
+         const double s = scaleOf(w.currentScreen());
+         return json{{"x", p.x() * s}, {"y", p.y() * s}};
+       }},
+      // No window can be maximized, so the toggle has nothing to do.
+      {"window.internal_toggle_maximize", [](DesktopHost&, HostWindow&, const json&) -> Result<json> { return nullptr; }},
+  };
+  return table;
+}
+
+}  // namespace
+
+void runShellOperation(DesktopHost& host, const CommandCall& call, const CommandReply& reply) {
+  const std::string name = call.name.toStdString();
+  const auto it = operations().find(name);
+  if (it == operations().end()) {
+    reply(Failure{"operation " + name + " is not supported by this shell"});
+    return;
+  }
+  auto window = host.window(call.label);
+  if (!window) {
+    reply(Failure{window.error()});
+    return;
+  }
+  const auto* args = std::get_if<json>(&call.payload);
+  reply(it->second(host, *window.value(), args != nullptr ? *args : json::object()));
+}
+
+}  // namespace zelvo

@@ -1,0 +1,64 @@
+#include "Tray.h"
+
+#include <QApplication>
+#include <QPixmap>
+
+#include "CommandHandler.h"
+#include "DesktopHost.h"
+#include "core/AppIdentity.h"
+#include "core/BrotliDecode.h"
+#include "core/DocumentTable.h"
+#include "core/UnreadTooltip.h"
+
+namespace zelvo {
+
+QIcon applicationIcon() {
+  const DocumentEntry* entry = builtInDocuments().find("/favicon.png");
+  if (entry == nullptr) return {};
+  const auto bytes = brotliDecode(entry->compressed, entry->size);
+  if (!bytes.ok()) return {};
+  QPixmap pixmap;
+  pixmap.loadFromData(reinterpret_cast<const uchar*>(bytes.value().data()),  // NOLINT(cppcoreguidelines-pro-type-reinterpret-cast): bytes as uchar
+                      static_cast<uint>(bytes.value().size()), "PNG");
+  return QIcon(pixmap);
+}
+
+Tray::Tray(DesktopHost& host) : host_(host) {
+  auto* open = menu_.addAction(QStringLiteral("Open Chat"));
+  open->setObjectName(QStringLiteral("open"));
+  menu_.addSeparator();
+  auto* bubble = menu_.addAction(QStringLiteral("Show Chat Bubble"));
+  bubble->setObjectName(QStringLiteral("bubble"));
+  bubble->setCheckable(true);
+  bubble->setChecked(true);
+  auto* autostart = menu_.addAction(QStringLiteral("Launch at Login"));
+  autostart->setObjectName(QStringLiteral("autostart"));
+  autostart->setCheckable(true);
+  autostart->setChecked(false);
+  menu_.addSeparator();
+  auto* quit = menu_.addAction(QStringLiteral("Quit Zelvo Chat"));
+  quit->setObjectName(QStringLiteral("quit"));
+
+  connect(open, &QAction::triggered, this, [this] {
+    if (auto ok = host_.commands().openPanel(); !ok) logError(ok.error());
+  });
+  connect(bubble, &QAction::toggled, this, [this](bool checked) {
+    if (auto ok = host_.commands().applyBubbleEnabled(checked); !ok) logError(ok.error());
+  });
+  connect(autostart, &QAction::toggled, this, [](bool) { logError("launch at login is not available yet"); });
+  connect(quit, &QAction::triggered, qApp, [] { QApplication::exit(0); });
+
+  icon_.setIcon(applicationIcon());
+  icon_.setToolTip(QString::fromUtf8(kProductName.data(), static_cast<qsizetype>(kProductName.size())));
+  icon_.setContextMenu(&menu_);
+  connect(&icon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+    // A left click toggles the panel; the right button only opens the menu.
+    if (reason != QSystemTrayIcon::Trigger) return;
+    if (auto ok = host_.commands().togglePanel(); !ok) logError(ok.error());
+  });
+  icon_.show();
+}
+
+void Tray::showUnread(std::uint32_t count) { icon_.setToolTip(QString::fromStdString(unreadTooltip(count))); }
+
+}  // namespace zelvo

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QMenu>
+#include <QObject>
+#include <QSystemTrayIcon>
+
+#include <cstdint>
+
+namespace zelvo {
+
+class DesktopHost;
+
+// The tray icon "main" and its menu.
+class Tray : public QObject {
+  Q_OBJECT
+ public:
+  explicit Tray(DesktopHost& host);
+
+  void showUnread(std::uint32_t count);
+
+ private:
+  DesktopHost& host_;
+  QMenu menu_;
+  QSystemTrayIcon icon_;
+};
+
+// The application icon, drawn from the favicon in the document table.
+QIcon applicationIcon();
+
+}  // namespace zelvo

@@ -1,0 +1,47 @@
+#include <csignal>
+#include <cstdlib>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+
+#include "platform/Platform.h"
+
+namespace zelvo::platform {
+namespace {
+
+int terminationPipe[2] = {-1, -1};
+
+void onTerminationSignal(int /*signal*/) {
+  // Only async-signal-safe work here: wake the event loop through the pipe.
+  const char byte = 1;
+  [[maybe_unused]] const auto written = ::write(terminationPipe[0], &byte, 1);
+}
+
+}  // namespace
+
+void prepareWebEngine() {
+  if (::geteuid() == 0 && std::getenv("QTWEBENGINE_DISABLE_SANDBOX") == nullptr) {
+    ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
+  }
+}
+
+void quitOnTerminationRequest() {
+  if (::socketpair(AF_UNIX, SOCK_STREAM, 0, terminationPipe) != 0) return;
+  auto* notifier = new QSocketNotifier(terminationPipe[1], QSocketNotifier::Read, QCoreApplication::instance());
+  QObject::connect(notifier, &QSocketNotifier::activated, [] {
+    char byte = 0;
+    [[maybe_unused]] const auto got = ::read(terminationPipe[1], &byte, 1);
+    QCoreApplication::exit(0);
+  });
+  struct sigaction action {};
+  action.sa_handler = onTerminationSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  ::sigaction(SIGTERM, &action, nullptr);
+  ::sigaction(SIGINT, &action, nullptr);
+  ::sigaction(SIGHUP, &action, nullptr);
+}
+
+}  // namespace zelvo::platform
