@@ -44,21 +44,19 @@ export async function receiveUpload(request: FastifyRequest, store: FileStore, r
     part.file.resume();
     throw new HttpError(415, rules.refusedText(fileName));
   }
+  const tooLargeText = () =>
+    rules.tooLargeText?.(fileName) ??
+    `"${fileName}" is over ${formatSize(rules.maxBytes)} — attachments are limited to ${formatSize(rules.maxBytes)}.`;
   let received: { tempPath: string; size: number };
   try {
     received = await store.receive(part.file);
   } catch (error) {
-    if ((error as { code?: string }).code === 'FST_REQ_FILE_TOO_LARGE') {
-      throw tooLarge(
-        rules.tooLargeText?.(fileName) ??
-          `"${fileName}" is over ${formatSize(rules.maxBytes)} — attachments are limited to ${formatSize(rules.maxBytes)}.`,
-      );
-    }
+    if ((error as { code?: string }).code === 'FST_REQ_FILE_TOO_LARGE') throw tooLarge(tooLargeText());
     throw error;
   }
   if (part.file.truncated) {
     store.discard(received.tempPath);
-    throw tooLarge(`"${fileName}" is over ${formatSize(rules.maxBytes)} — attachments are limited to ${formatSize(rules.maxBytes)}.`);
+    throw tooLarge(tooLargeText());
   }
   if (received.size === 0) {
     store.discard(received.tempPath);

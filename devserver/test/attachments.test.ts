@@ -1,0 +1,214 @@
+import fs from 'node:fs';
+import path from 'node:path';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { LIBRARY_PAGE_SIZE } from '../src/chat/attachments.js';
+import { DIEGO, HANA, MARCUS, PRIYA, SOFIA, startTestServer, type TestServer } from './support/server.js';
+
+let t: TestServer;
+let priya: string;
+let marcus: string;
+let hana: string;
+let sofia: string;
+
+beforeAll(async () => {
+  t = await startTestServer();
+  [priya, marcus, hana, sofia] = await Promise.all([PRIYA, MARCUS, HANA, SOFIA].map((email) => t.signIn(email)));
+});
+afterAll(() => t.close());
+
+const WORD = 'application/vnd.openxmlformats-officedocument.wordprocessingml.document';
+
+async function group(name: string, members: string[], token = priya): Promise<string> {
+  const created = await t.call('POST', '/api/chat/channels', {
+    token,
+    body: { type: 'GROUP', name, memberIds: members.map((email) => t.userId(email)) },
+  });
+  return created.body.data.id;
+}
+
+async function sendFile(token: string, channelId: string, name: string, type: string, bytes: Buffer | string = 'x') {
+  const uploaded = await t.upload('/api/chat/attachments/upload', token, { name, type, bytes });
+  expect(uploaded.status).toBe(201);
+  const sent = await t.call('POST', `/api/chat/channels/${channelId}/messages`, { token, body: { attachments: [uploaded.body.data] } });
+  return { attachment: uploaded.body.data, message: sent.body.data };
+}
+
+describe('upload policy', () => {
+  it.each([
+    ['README', '', 'priya', 'text/plain'],
+    ['notes.md', 'text/x-markdown', 'priya', 'text/markdown'],
+    ['report.docx', 'application/zip', 'priya', WORD],
+    ['photo.txt', 'image/png', 'priya', 'image/png'],
+    ['setup.exe', 'application/vnd.microsoft.portable-executable', 'sofia', 'application/vnd.microsoft.portable-executable'],
+  ])('stores %s reported as "%s" for %s as %s', async (name, type, who, expected) => {
+    const token = who === 'sofia' ? sofia : priya;
+    const answer = await t.upload('/api/chat/attachments/upload', token, { name, type, bytes: 'content' });
+    expect(answer.status).toBe(201);
+    expect(answer.body.data).toMatchObject({ fileName: name, mimeType: expected, sizeBytes: 7 });
+  });
+
+  it.each([
+    ['setup.exe', 'application/pdf'],
+    ['.md', 'application/octet-stream'],
+    ['page.html', 'text/html'],
+  ])('refuses %s reported as %s for an ordinary user', async (name, type) => {
+    const answer = await t.upload('/api/chat/attachments/upload', priya, { name, type, bytes: 'content' });
+    expect(answer.status).toBe(415);
+    expect(answer.body.error).toBe(
+      `"${name}" isn't a supported file type. Allowed: PDF, Word, PowerPoint, Excel, CSV, JSON, TXT, Markdown, README or images.`,
+    );
+  });
+
+  it('refuses a file over the role’s cap and keeps nothing of it', async () => {
+    const before = fs.readdirSync(path.join(t.dataDir, 'files')).length;
+    const answer = await t.upload('/api/chat/attachments/upload', priya, {
+      name: 'big.pdf',
+      type: 'application/pdf',
+      bytes: Buffer.alloc(25 * 1024 * 1024 + 1),
+    });
+    expect(answer.status).toBe(413);
+    expect(answer.body.error).toBe('"big.pdf" is over 25.0 MB — attachments are limited to 25.0 MB.');
+    expect(fs.readdirSync(path.join(t.dataDir, 'files')).length).toBe(before);
+    expect(fs.readdirSync(path.join(t.dataDir, 'tmp'))).toEqual([]);
+  });
+
+  it('stores files under generated names, never the client’s', async () => {
+    const answer = await t.upload('/api/chat/attachments/upload', priya, {
+      name: '../../secrets/token.key.pdf',
+      type: 'application/pdf',
+      bytes: '%PDF-1.4',
+    });
+    expect(answer.body.data.fileName).toBe('token.key.pdf');
+    const stored = path.basename(new URL(answer.body.data.fileUrl).pathname);
+    expect(stored).toMatch(/^[a-f0-9]{32}\.pdf$/);
+    const onDisk = fs.readdirSync(path.join(t.dataDir, 'files'));
+    expect(onDisk).toContain(stored);
+    expect(onDisk.every((name) => /^[a-f0-9]{32}\.[a-z0-9]+$/.test(name))).toBe(true);
+  });
+
+  it.each([
+    ['a picture that is too large', { name: 'big.png', type: 'image/png', bytes: Buffer.alloc(5 * 1024 * 1024 + 1) }, 413, 'Photos can be up to 5 MB.'],
+    ['a document', { name: 'cv.pdf', type: 'application/pdf', bytes: 'x' }, 415, 'Use a PNG, JPEG, WebP or GIF image.'],
+  ])('refuses %s as a group photo', async (_label, file, status, message) => {
+    const channelId = await group('Photo rules', [MARCUS]);
+    const answer = await t.upload(`/api/chat/channels/${channelId}/avatar`, priya, file);
+    expect([answer.status, answer.body.error]).toEqual([status, message]);
+  });
+});
+
+describe('download and preview', () => {
+  it('downloads the bytes under the original name, only for members', async () => {
+    const channelId = await group('Downloads', [MARCUS]);
+    const { attachment } = await sendFile(priya, channelId, 'Résumé final.pdf', 'application/pdf', '%PDF-1.4 demo');
+    const download = await fetch(`${t.server.url}/api/chat/attachments/${attachment.id}/download`, {
+      headers: { authorization: `Bearer ${marcus}` },
+    });
+    expect(download.status).toBe(200);
+    expect(await download.text()).toBe('%PDF-1.4 demo');
+    expect(download.headers.get('content-disposition')).toContain("filename*=UTF-8''R%C3%A9sum%C3%A9%20final.pdf");
+    expect((await t.call('GET', `/api/chat/attachments/${attachment.id}/download`, { token: hana })).status).toBe(404);
+
+    const preview = await fetch(`${t.server.url}/api/chat/attachments/${attachment.id}/preview`, {
+      headers: { authorization: `Bearer ${marcus}` },
+    });
+    expect([preview.status, preview.headers.get('content-type'), await preview.text()]).toEqual([200, 'application/pdf', '%PDF-1.4 demo']);
+  });
+
+  it.each([
+    ['deck.pptx', 'application/vnd.openxmlformats-officedocument.presentationml.presentation'],
+    ['photo.png', 'image/png'],
+  ])('answers 404 without an error text for a preview of %s when none can be made', async (name, type) => {
+    const channelId = await group(`Preview ${name}`, [MARCUS]);
+    const { attachment } = await sendFile(priya, channelId, name, type);
+    const preview = await t.call('GET', `/api/chat/attachments/${attachment.id}/preview`, { token: priya });
+    expect(preview.status).toBe(404);
+    expect(preview.body.error).toBeUndefined();
+  });
+});
+
+describe('library', () => {
+  it('lists only what the user may see, newest first, with kind and name filters', async () => {
+    const shared = await group('Library shared', [MARCUS]);
+    await sendFile(marcus, shared, 'chart_100%.png', 'image/png');
+    await sendFile(marcus, shared, 'plan.pdf', 'application/pdf');
+    const secret = await group('Library secret', [DIEGO], hana);
+    await sendFile(hana, secret, 'hana-only.pdf', 'application/pdf');
+    const own = await t.upload('/api/chat/library/upload', marcus, { name: 'draft.md', type: 'text/markdown', bytes: '# x' });
+    expect(own.body.data).toMatchObject({ channelId: null, sharedBy: { id: t.userId(MARCUS), fullName: 'Marcus Lee' } });
+
+    const names = async (token: string, query = '') =>
+      ((await t.call('GET', `/api/chat/library${query}`, { token })).body.data as any[]).map((item) => item.fileName);
+    const priyaSees = await names(priya);
+    expect(priyaSees.slice(0, 2)).toEqual(['plan.pdf', 'chart_100%.png']);
+    expect(priyaSees).not.toContain('hana-only.pdf');
+    expect(priyaSees).not.toContain('draft.md');
+    expect((await names(marcus)).slice(0, 3)).toEqual(['draft.md', 'plan.pdf', 'chart_100%.png']);
+
+    expect(await names(priya, '?kind=image&q=chart')).toEqual(['chart_100%.png']);
+    expect(await names(priya, '?kind=file&q=chart')).toEqual([]);
+    // Wildcards in the search are taken literally.
+    expect(await names(priya, `?q=${encodeURIComponent('100%')}`)).toEqual(['chart_100%.png']);
+    expect(await names(priya, `?q=${encodeURIComponent('_')}`)).toEqual(['chart_100%.png']);
+  });
+
+  it('pages with the createdAt cursor and hasMore, without gaps or repeats', async () => {
+    const channelId = await group('Library paging', [DIEGO], hana);
+    const total = LIBRARY_PAGE_SIZE + 5;
+    for (let n = 0; n < total; n++) await sendFile(hana, channelId, `page-item-${n}.txt`, 'text/plain');
+    const seen: string[] = [];
+    let query = '?q=page-item';
+    for (;;) {
+      const page = await t.call('GET', `/api/chat/library${query}`, { token: hana });
+      seen.push(...page.body.data.map((item: any) => item.fileName));
+      if (!page.body.meta.hasMore) break;
+      query = `?q=page-item&before=${encodeURIComponent(page.body.data.at(-1).createdAt)}`;
+    }
+    expect(seen).toEqual(Array.from({ length: total }, (_, n) => `page-item-${total - 1 - n}.txt`));
+  });
+
+  it('shares into up to 20 of the user’s conversations and refuses more or foreign ones', async () => {
+    const upload = await t.upload('/api/chat/library/upload', priya, { name: 'brief.pdf', type: 'application/pdf', bytes: '%PDF' });
+    const targets = [await group('Share one', [MARCUS]), await group('Share two', [HANA])];
+    const shared = await t.call('POST', `/api/chat/attachments/${upload.body.data.id}/share`, {
+      token: priya,
+      body: { channelIds: targets, body: '  have a look  ' },
+    });
+    expect(shared.status).toBe(200);
+    expect(shared.body.data.sent.map((s: any) => s.channelId)).toEqual(targets);
+    const message = (await t.call('GET', `/api/chat/channels/${targets[1]}/messages`, { token: hana })).body.data.at(-1);
+    expect(message).toMatchObject({ body: 'have a look', attachments: [expect.objectContaining({ fileName: 'brief.pdf' })] });
+    // Once shared it is no longer an unshared upload; both conversations list it.
+    const items = (await t.call('GET', '/api/chat/library?q=brief', { token: priya })).body.data;
+    expect(items.map((i: any) => i.channelId).sort()).toEqual([...targets].sort());
+
+    const tooMany = await t.call('POST', `/api/chat/attachments/${upload.body.data.id}/share`, {
+      token: priya,
+      body: { channelIds: Array.from({ length: 21 }, (_, n) => `channel-${n}`) },
+    });
+    expect([tooMany.status, tooMany.body.error]).toEqual([400, 'channelIds can hold at most 20 entries.']);
+    const foreign = await group('Not Priya', [HANA], marcus);
+    const refused = await t.call('POST', `/api/chat/attachments/${upload.body.data.id}/share`, {
+      token: priya,
+      body: { channelIds: [targets[0], foreign] },
+    });
+    expect(refused.status).toBe(404);
+  });
+
+  it('deletes a file everywhere for its uploader, refuses others, and updates the messages', async () => {
+    const a = await group('Delete A', [MARCUS]);
+    const b = await group('Delete B', [MARCUS]);
+    const { attachment, message } = await sendFile(priya, a, 'to-delete.pdf', 'application/pdf');
+    await t.call('POST', `/api/chat/attachments/${attachment.id}/share`, { token: priya, body: { channelIds: [b] } });
+    await t.call('PATCH', `/api/chat/messages/${message.id}`, { token: priya, body: { body: 'keep this text' } });
+
+    expect((await t.call('DELETE', `/api/chat/attachments/${attachment.id}`, { token: marcus })).status).toBe(403);
+    expect((await t.call('DELETE', `/api/chat/attachments/${attachment.id}`, { token: priya })).status).toBe(200);
+
+    expect((await t.call('GET', '/api/chat/library?q=to-delete', { token: marcus })).body.data).toEqual([]);
+    const inA = (await t.call('GET', `/api/chat/channels/${a}/messages`, { token: marcus })).body.data;
+    const inB = (await t.call('GET', `/api/chat/channels/${b}/messages`, { token: marcus })).body.data;
+    expect(inA).toEqual([expect.objectContaining({ body: 'keep this text', attachments: [] })]);
+    expect(inB).toEqual([]); // the share message had nothing else, so it went too
+    expect((await fetch(attachment.fileUrl)).status).toBe(404);
+  });
+});
