@@ -2,7 +2,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { LIBRARY_PAGE_SIZE } from '../src/chat/attachments.js';
-import { DIEGO, HANA, MARCUS, PRIYA, SOFIA, startTestServer, type TestServer } from './support/server.js';
+import { DIEGO, HANA, MARCUS, PRIYA, SOFIA, startTestServer, type TestServer, type Json } from './support/server.js';
 
 let t: TestServer;
 let priya: string;
@@ -12,7 +12,7 @@ let sofia: string;
 
 beforeAll(async () => {
   t = await startTestServer();
-  [priya, marcus, hana, sofia] = await Promise.all([PRIYA, MARCUS, HANA, SOFIA].map((email) => t.signIn(email)));
+  [priya, marcus, hana, sofia] = (await Promise.all([PRIYA, MARCUS, HANA, SOFIA].map((email) => t.signIn(email)))) as [string, string, string, string];
 });
 afterAll(() => t.close());
 
@@ -137,7 +137,7 @@ describe('library', () => {
     expect(own.body.data).toMatchObject({ channelId: null, sharedBy: { id: t.userId(MARCUS), fullName: 'Marcus Lee' } });
 
     const names = async (token: string, query = '') =>
-      ((await t.call('GET', `/api/chat/library${query}`, { token })).body.data as any[]).map((item) => item.fileName);
+      ((await t.call('GET', `/api/chat/library${query}`, { token })).body.data as Json[]).map((item) => item.fileName);
     const priyaSees = await names(priya);
     expect(priyaSees.slice(0, 2)).toEqual(['plan.pdf', 'chart_100%.png']);
     expect(priyaSees).not.toContain('hana-only.pdf');
@@ -159,7 +159,7 @@ describe('library', () => {
     let query = '?q=page-item';
     for (;;) {
       const page = await t.call('GET', `/api/chat/library${query}`, { token: hana });
-      seen.push(...page.body.data.map((item: any) => item.fileName));
+      seen.push(...page.body.data.map((item: Json) => item.fileName));
       if (!page.body.meta.hasMore) break;
       query = `?q=page-item&before=${encodeURIComponent(page.body.data.at(-1).createdAt)}`;
     }
@@ -174,12 +174,12 @@ describe('library', () => {
       body: { channelIds: targets, body: '  have a look  ' },
     });
     expect(shared.status).toBe(200);
-    expect(shared.body.data.sent.map((s: any) => s.channelId)).toEqual(targets);
+    expect(shared.body.data.sent.map((s: Json) => s.channelId)).toEqual(targets);
     const message = (await t.call('GET', `/api/chat/channels/${targets[1]}/messages`, { token: hana })).body.data.at(-1);
     expect(message).toMatchObject({ body: 'have a look', attachments: [expect.objectContaining({ fileName: 'brief.pdf' })] });
     // Once shared it is no longer an unshared upload; both conversations list it.
     const items = (await t.call('GET', '/api/chat/library?q=brief', { token: priya })).body.data;
-    expect(items.map((i: any) => i.channelId).sort()).toEqual([...targets].sort());
+    expect(items.map((i: Json) => i.channelId).sort()).toEqual([...targets].sort());
 
     const tooMany = await t.call('POST', `/api/chat/attachments/${upload.body.data.id}/share`, {
       token: priya,

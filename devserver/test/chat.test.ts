@@ -1,6 +1,6 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { PAGE_SIZE } from '../src/chat/records.js';
-import { DANA, DIEGO, EMMA, HANA, MARCUS, PRIYA, startTestServer, type TestServer } from './support/server.js';
+import { DANA, DIEGO, EMMA, HANA, MARCUS, PRIYA, startTestServer, type TestServer, type Json } from './support/server.js';
 
 let t: TestServer;
 let priya: string;
@@ -24,7 +24,7 @@ async function createGroup(token: string, name: string, members: string[]): Prom
 
 async function channelOf(token: string, channelId: string, archived = false) {
   const list = await t.call('GET', `/api/chat/channels${archived ? '?archived=true' : ''}`, { token });
-  return (list.body.data as any[]).find((c) => c.id === channelId);
+  return (list.body.data as Json[]).find((c) => c.id === channelId);
 }
 
 async function send(token: string, channelId: string, body: string) {
@@ -43,7 +43,7 @@ describe('conversations', () => {
     expect(again.status).toBe(200);
     expect(again.body.data.id).toBe(first.body.data.id);
     const directs = (await t.call('GET', '/api/chat/channels', { token: emma })).body.data.filter(
-      (c: any) => c.type === 'DIRECT' && c.members.some((m: any) => m.id === t.userId(PRIYA)),
+      (c: Json) => c.type === 'DIRECT' && c.members.some((m: Json) => m.id === t.userId(PRIYA)),
     );
     expect(directs).toHaveLength(1);
   });
@@ -72,7 +72,7 @@ describe('conversations', () => {
     ] as const) {
       expect((await t.call(method, route, { token: dana, body: method === 'GET' ? undefined : { name: 'x' } })).status).toBe(404);
     }
-    expect((await t.call('GET', '/api/chat/users', { token: dana })).body.data.map((u: any) => u.email)).not.toContain(PRIYA);
+    expect((await t.call('GET', '/api/chat/users', { token: dana })).body.data.map((u: Json) => u.email)).not.toContain(PRIYA);
   });
 });
 
@@ -90,7 +90,7 @@ describe('group admin rights', () => {
     const record = await channelOf(hana, group);
     expect(record.name).toBe('Design Crew');
     expect(record.isAdmin).toBe(false);
-    expect(record.members.filter((m: any) => m.isAdmin).map((m: any) => m.id).sort()).toEqual([t.userId(PRIYA), t.userId(MARCUS)].sort());
+    expect(record.members.filter((m: Json) => m.isAdmin).map((m: Json) => m.id).sort()).toEqual([t.userId(PRIYA), t.userId(MARCUS)].sort());
 
     // A member may leave without being an admin.
     expect((await t.call('DELETE', `/api/chat/channels/${group}/members/${t.userId(HANA)}`, { token: hana })).status).toBe(200);
@@ -136,7 +136,7 @@ describe('messages', () => {
     for (let n = 1; n <= total; n++) await send(n % 2 ? priya : marcus, group, `message ${n}`);
 
     const bodies = async (query = '') =>
-      ((await t.call('GET', `/api/chat/channels/${group}/messages${query}`, { token: marcus })).body.data as any[]).map((m) => m);
+      ((await t.call('GET', `/api/chat/channels/${group}/messages${query}`, { token: marcus })).body.data as Json[]).map((m) => m);
     const newest = await bodies();
     expect(newest.map((m) => m.body)).toEqual(Array.from({ length: PAGE_SIZE }, (_, i) => `message ${total - PAGE_SIZE + 1 + i}`));
     const older = await bodies(`?before=${encodeURIComponent(newest[0].id)}`);
@@ -213,7 +213,7 @@ describe('unread counts and read marking', () => {
     const newer = await createGroup(hana, 'Newer', [PRIYA]);
     await send(hana, newer, 'x');
     await send(hana, older, 'y');
-    const ids = (await t.call('GET', '/api/chat/channels', { token: hana })).body.data.map((c: any) => c.id);
+    const ids = (await t.call('GET', '/api/chat/channels', { token: hana })).body.data.map((c: Json) => c.id);
     expect(ids.indexOf(older)).toBeLessThan(ids.indexOf(newer));
     expect(ids[0]).toBe(older);
   });

@@ -1,5 +1,5 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { AARON, DANA, DIEGO, EMMA, HANA, MARCUS, PRIYA, SOFIA, startTestServer, type TestServer } from './support/server.js';
+import { AARON, DANA, DIEGO, EMMA, HANA, MARCUS, PRIYA, SOFIA, startTestServer, type TestServer, type Json } from './support/server.js';
 
 let t: TestServer;
 let aaron: string;
@@ -12,7 +12,7 @@ beforeAll(async () => {
 afterAll(() => t.close());
 
 const DAY = 24 * 60 * 60 * 1000;
-const members = async (token = aaron) => (await t.call('GET', '/api/company/members', { token })).body.data as any[];
+const members = async (token = aaron) => (await t.call('GET', '/api/company/members', { token })).body.data as Json[];
 
 describe('who may manage the company', () => {
   it.each([

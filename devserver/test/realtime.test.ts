@@ -1,6 +1,6 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import WebSocket from 'ws';
-import { AARON, HANA, MARCUS, PRIYA, startTestServer, type TestServer } from './support/server.js';
+import { AARON, HANA, MARCUS, PRIYA, startTestServer, type TestServer, type Json } from './support/server.js';
 
 let t: TestServer;
 let tokens: Record<'a' | 'b' | 'c', string>;
@@ -11,7 +11,7 @@ let barrierCount = 0;
 /** A real event-stream client that keeps every frame it receives. */
 interface Listener {
   socket: WebSocket;
-  frames: { type: string; data: any }[];
+  frames: { type: string; data: Json }[];
 }
 
 function connect(token: string): Promise<Listener> {

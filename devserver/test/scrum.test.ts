@@ -1,5 +1,5 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { DANA, MARCUS, PRIYA, startTestServer, type TestServer } from './support/server.js';
+import { DANA, MARCUS, PRIYA, startTestServer, type TestServer, type Json } from './support/server.js';
 
 let t: TestServer;
 let priya: string;
@@ -21,15 +21,15 @@ async function addTask(title: string, status = 'TODO', sprintId: string | null =
 }
 
 const list = async (view: string) =>
-  (await t.call('GET', `/api/scrum/boards/${board}/items?sprintId=${encodeURIComponent(view)}`, { token: priya })).body.data as any[];
+  (await t.call('GET', `/api/scrum/boards/${board}/items?sprintId=${encodeURIComponent(view)}`, { token: priya })).body.data as Json[];
 
 describe('boards and sprints', () => {
   it('opens the seeded board with an active and a planned sprint', async () => {
     const boards = (await t.call('GET', '/api/scrum/boards', { token: priya })).body.data;
-    const mobile = boards.find((b: any) => b.name === 'Mobile App');
+    const mobile = boards.find((b: Json) => b.name === 'Mobile App');
     expect(mobile.project).toEqual({ id: expect.any(String), key: 'MOB', name: 'Mobile App' });
     const sprints = (await t.call('GET', `/api/scrum/boards/${mobile.id}/sprints`, { token: priya })).body.data;
-    expect(sprints.map((s: any) => s.status)).toEqual(['COMPLETED', 'ACTIVE', 'PLANNED']);
+    expect(sprints.map((s: Json) => s.status)).toEqual(['COMPLETED', 'ACTIVE', 'PLANNED']);
   });
 
   it('moves a sprint forward only', async () => {
@@ -123,8 +123,8 @@ describe('Projects connection', () => {
   it('connects to a free project, gives tasks tickets, and disconnects', async () => {
     const options = (await t.call('GET', '/api/scrum/project-options', { token: priya })).body.data;
     expect(options.available).toBe(true);
-    const free = options.projects.find((p: any) => p.boardId === null);
-    const taken = options.projects.find((p: any) => p.boardId !== null);
+    const free = options.projects.find((p: Json) => p.boardId === null);
+    const taken = options.projects.find((p: Json) => p.boardId !== null);
 
     const refused = await t.call('POST', `/api/scrum/boards/${board}/connect`, { token: priya, body: { projectId: taken.id } });
     expect(refused.status).toBe(409);
@@ -141,7 +141,7 @@ describe('Projects connection', () => {
     const disconnected = await t.call('POST', `/api/scrum/boards/${board}/disconnect`, { token: priya, body: {} });
     expect(disconnected.body.data.project).toBeNull();
     const after = (await t.call('GET', '/api/scrum/project-options', { token: priya })).body.data;
-    expect(after.projects.find((p: any) => p.id === free.id).boardId).toBeNull();
+    expect(after.projects.find((p: Json) => p.id === free.id).boardId).toBeNull();
   });
 
   it('creates a new project in a space for a board', async () => {

@@ -41,7 +41,7 @@ const MALFORMED: [label: string, method: string, route: () => string, body: unkn
   ['an archived query that is not a flag', 'GET', () => '/api/chat/channels?archived=maybe', undefined],
   ['a library kind that does not exist', 'GET', () => '/api/chat/library?kind=video', undefined],
   ['a library cursor that is not a time', 'GET', () => '/api/chat/library?before=yesterday', undefined],
-  ['a share list that is not a list', 'POST', () => `/api/chat/attachments/${attachment}/share`, { channelIds: channel }],
+  ['a share list that is not a list', 'POST', () => `/api/chat/attachments/${attachment}/share`, { channelIds: 'all-of-them' }],
   ['a chat sound not in the catalogue', 'PUT', () => '/auth/me/chat-sound', { sound: 'bell', volume: 0.5 }],
   ['a chat volume above 1', 'PUT', () => '/auth/me/chat-sound', { sound: 'pop', volume: 1.5 }],
   ['a verify code with letters', 'POST', () => '/auth/otp/verify', { email: 'priya@lumen.example', otp: '12ab56' }],

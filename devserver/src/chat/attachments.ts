@@ -106,7 +106,6 @@ function uploadRules(role: string) {
 
 /** Content-Disposition with a plain fallback and the exact name in UTF-8. */
 export function contentDisposition(kind: 'attachment' | 'inline', fileName: string): string {
-  // eslint-disable-next-line no-control-regex -- the fallback keeps printable ASCII only
   const fallback = fileName.replace(/[^\x20-\x7e]|["\\]/g, '_');
   return `${kind}; filename="${fallback}"; filename*=UTF-8''${encodeURIComponent(fileName)}`;
 }

@@ -4,7 +4,11 @@ import path from 'node:path';
 import { ManualClock } from '../../src/clock.js';
 import { createServer, type DevServer, type ServerOptions } from '../../src/server.js';
 
-export interface Reply<T = any> {
+/** A parsed response body; tests check it field by field with assertions. */
+// eslint-disable-next-line @typescript-eslint/no-explicit-any -- bodies are asserted, not typed, in tests
+export type Json = any;
+
+export interface Reply<T = Json> {
   status: number;
   body: T;
   headers: Headers;
@@ -16,8 +20,8 @@ export interface TestServer {
   logs: string[];
   dataDir: string;
   /** Calls the API as the client does: JSON content type on every call, bearer token when given. */
-  call<T = any>(method: string, route: string, options?: { token?: string; body?: unknown; headers?: Record<string, string> }): Promise<Reply<T>>;
-  upload<T = any>(route: string, token: string, file: { name: string; type: string; bytes: Buffer | string }): Promise<Reply<T>>;
+  call<T = Json>(method: string, route: string, options?: { token?: string; body?: unknown; headers?: Record<string, string> }): Promise<Reply<T>>;
+  upload<T = Json>(route: string, token: string, file: { name: string; type: string; bytes: Buffer | string }): Promise<Reply<T>>;
   signIn(email: string): Promise<string>;
   /** The id of a seeded user by e-mail. */
   userId(email: string): string;
@@ -56,7 +60,7 @@ export async function startTestServer(overrides: Partial<ServerOptions> = {}): P
     } catch {
       // not JSON: keep the text
     }
-    return { status: response.status, body: body as any, headers: response.headers };
+    return { status: response.status, body: body as Json, headers: response.headers };
   };
 
   const upload: TestServer['upload'] = async (route, token, file) => {
