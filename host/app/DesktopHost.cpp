@@ -41,9 +41,11 @@ void logError(const std::string& message) { std::fprintf(stderr, "zelvo-chat: %s
 DesktopHost::DesktopHost() = default;
 
 DesktopHost::~DesktopHost() {
-  // Views before the profile they render with.
+  // Views, then their pages, then the profile they render with.
   for (auto& [label, window] : windows_) delete window;
   windows_.clear();
+  for (QObject* page : pages_) delete page;
+  pages_.clear();
 }
 
 Result<HostWindow*> DesktopHost::window(const QString& label) const {
@@ -76,8 +78,9 @@ void DesktopHost::createWindows() {
   profile_ = new QWebEngineProfile(QStringLiteral("zelvo"), this);
   profile_->installUrlSchemeHandler(
       DocumentSchemeHandler::kScheme,
-      new DocumentSchemeHandler(builtInDocuments(), QByteArray(builtInContentSecurityPolicy().data(),
-                                                                 static_cast<qsizetype>(builtInContentSecurityPolicy().size())),
+      new DocumentSchemeHandler(builtInDocuments(),
+                                QByteArray(builtInContentSecurityPolicy().data(),
+                                           static_cast<qsizetype>(builtInContentSecurityPolicy().size())),
                                 profile_));
 
   QWebEngineScript script;
@@ -91,11 +94,11 @@ void DesktopHost::createWindows() {
   for (const auto& config : windowSet()) {
     const QString label = QString::fromUtf8(config.label);
     auto* channel = new QWebChannel(this);
-    // The page is parented to the channel's owner (this) so it outlives the view.
     auto* page = new HostPage(profile_, channel, this);
-    auto* bridge = new Bridge(label, page, [this](CommandCall call, CommandReply reply) {
-      commands_->dispatch(std::move(call), std::move(reply));
-    }, this);
+    pages_.push_back(page);
+    auto* bridge = new Bridge(
+        label, page,
+        [this](CommandCall call, CommandReply reply) { commands_->dispatch(std::move(call), std::move(reply)); }, this);
     channel->registerObject(QStringLiteral("zelvoHost"), bridge);
 
     auto* window = new HostWindow(config, page);

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -53,6 +54,7 @@ class DesktopHost : public QObject {
   PanelState panelState_;
   QWebEngineProfile* profile_ = nullptr;
   std::map<QString, HostWindow*> windows_;
+  std::vector<QObject*> pages_;
   std::map<QString, Bridge*> bridges_;
   std::unique_ptr<CommandHandler> commands_;
   std::unique_ptr<Tray> tray_;

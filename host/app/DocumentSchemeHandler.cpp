@@ -40,7 +40,8 @@ void DocumentSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
     return;
   }
   const QByteArray path = url.path(QUrl::FullyDecoded).toUtf8();
-  const DocumentEntry* entry = table_.resolve(std::string_view(path.constData(), static_cast<std::size_t>(path.size())));
+  const DocumentEntry* entry =
+      table_.resolve(std::string_view(path.constData(), static_cast<std::size_t>(path.size())));
   if (entry == nullptr) {
     job->fail(QWebEngineUrlRequestJob::UrlNotFound);
     return;
@@ -53,7 +54,8 @@ void DocumentSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
   const auto type = contentTypeFor(entry->path);
   std::string bytes = std::move(body).value();
   if (type == "text/html") {
-    bytes = injectContentSecurityPolicy(bytes, std::string_view(policy_.constData(), static_cast<std::size_t>(policy_.size())));
+    bytes = injectContentSecurityPolicy(
+        bytes, std::string_view(policy_.constData(), static_cast<std::size_t>(policy_.size())));
   }
   auto* buffer = new QBuffer(job);  // owned by the job
   buffer->setData(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));

@@ -44,7 +44,8 @@ const std::map<std::string, Operation>& operations() {
       {"app.version", [](DesktopHost&, HostWindow&, const json&) -> Result<json> { return std::string(kVersion); }},
       {"app.identifier",
        [](DesktopHost&, HostWindow&, const json&) -> Result<json> { return std::string(kAppIdentifier); }},
-      {"app.shell_version", [](DesktopHost&, HostWindow&, const json&) -> Result<json> { return std::string(qVersion()); }},
+      {"app.shell_version",
+       [](DesktopHost&, HostWindow&, const json&) -> Result<json> { return std::string(qVersion()); }},
       {"app.supports_multiple_windows", [](DesktopHost&, HostWindow&, const json&) -> Result<json> { return true; }},
       // Listening happens inside the bridge; the host keeps no listener list.
       {"event.listen", [](DesktopHost&, HostWindow&, const json&) -> Result<json> { return nullptr; }},
@@ -99,7 +100,8 @@ const std::map<std::string, Operation>& operations() {
          return labels;
        }},
       {"window.is_visible", [](DesktopHost&, HostWindow& w, const json&) -> Result<json> { return w.isVisible(); }},
-      {"window.is_focused", [](DesktopHost&, HostWindow& w, const json&) -> Result<json> { return w.isActiveWindow(); }},
+      {"window.is_focused",
+       [](DesktopHost&, HostWindow& w, const json&) -> Result<json> { return w.isActiveWindow(); }},
       {"window.scale_factor",
        [](DesktopHost&, HostWindow& w, const json&) -> Result<json> { return scaleOf(w.currentScreen()); }},
       {"window.outer_position",
@@ -119,7 +121,8 @@ const std::map<std::string, Operation>& operations() {
          return json{{"x", p.x() * s}, {"y", p.y() * s}};
        }},
       // No window can be maximized, so the toggle has nothing to do.
-      {"window.internal_toggle_maximize", [](DesktopHost&, HostWindow&, const json&) -> Result<json> { return nullptr; }},
+      {"window.internal_toggle_maximize",
+       [](DesktopHost&, HostWindow&, const json&) -> Result<json> { return nullptr; }},
   };
   return table;
 }

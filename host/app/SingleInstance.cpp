@@ -25,7 +25,8 @@ QString runtimeFolder() {
 }  // namespace
 
 SingleInstance::SingleInstance() {
-  const QString base = runtimeFolder() + QLatin1Char('/') + QString::fromUtf8(kAppIdentifier.data(), static_cast<qsizetype>(kAppIdentifier.size()));
+  const QString base = runtimeFolder() + QLatin1Char('/') +
+                       QString::fromUtf8(kAppIdentifier.data(), static_cast<qsizetype>(kAppIdentifier.size()));
   lockPath_ = base + QStringLiteral(".lock");
   socketPath_ = base + QStringLiteral(".socket");
   server_.setSocketOptions(QLocalServer::UserAccessOption);

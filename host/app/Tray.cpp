@@ -18,8 +18,8 @@ QIcon applicationIcon() {
   const auto bytes = brotliDecode(entry->compressed, entry->size);
   if (!bytes.ok()) return {};
   QPixmap pixmap;
-  pixmap.loadFromData(reinterpret_cast<const uchar*>(bytes.value().data()),  // NOLINT(cppcoreguidelines-pro-type-reinterpret-cast): bytes as uchar
-                      static_cast<uint>(bytes.value().size()), "PNG");
+  const auto& png = bytes.value();
+  pixmap.loadFromData(QByteArray(png.data(), static_cast<qsizetype>(png.size())), "PNG");
   return QIcon(pixmap);
 }
 

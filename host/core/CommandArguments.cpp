@@ -10,9 +10,12 @@ namespace {
 
 std::string_view expectedName(ArgumentType type) {
   switch (type) {
-    case ArgumentType::Boolean: return "a boolean";
-    case ArgumentType::Number: return "a number";
-    case ArgumentType::Count: return "a non-negative 32-bit integer";
+    case ArgumentType::Boolean:
+      return "a boolean";
+    case ArgumentType::Number:
+      return "a number";
+    case ArgumentType::Count:
+      return "a non-negative 32-bit integer";
   }
   return "a value";
 }
@@ -25,8 +28,10 @@ std::string describe(const nlohmann::json& value) {
 
 bool matches(const nlohmann::json& value, ArgumentType type) {
   switch (type) {
-    case ArgumentType::Boolean: return value.is_boolean();
-    case ArgumentType::Number: return value.is_number() && std::isfinite(value.get<double>());
+    case ArgumentType::Boolean:
+      return value.is_boolean();
+    case ArgumentType::Number:
+      return value.is_number() && std::isfinite(value.get<double>());
     case ArgumentType::Count:
       if (value.is_number_unsigned()) return value.get<std::uint64_t>() <= UINT32_MAX;
       if (value.is_number_integer()) {

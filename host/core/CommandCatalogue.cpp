@@ -34,8 +34,8 @@ constexpr std::array<CommandSpec, 11> kCommands{{
 }  // namespace
 
 std::optional<CommandSpec> findCommand(std::string_view name) {
-  const auto it = std::find_if(kCommands.begin(), kCommands.end(),
-                               [name](const CommandSpec& c) { return c.name == name; });
+  const auto it =
+      std::find_if(kCommands.begin(), kCommands.end(), [name](const CommandSpec& c) { return c.name == name; });
   if (it == kCommands.end()) return std::nullopt;
   return *it;
 }

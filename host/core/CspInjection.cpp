@@ -11,11 +11,20 @@ std::string escapeAttribute(std::string_view text) {
   out.reserve(text.size());
   for (const char c : text) {
     switch (c) {
-      case '"': out += "&quot;"; break;
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      default: out += c;
+      case '"':
+        out += "&quot;";
+        break;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -26,9 +35,8 @@ std::size_t afterHeadTag(std::string_view html) {
   for (std::size_t i = html.find('<'); i != std::string_view::npos; i = html.find('<', i + 1)) {
     const auto rest = html.substr(i + 1);
     if (rest.size() < 4) break;
-    const bool isHead = std::equal(rest.begin(), rest.begin() + 4, "head", [](char a, char b) {
-      return std::tolower(static_cast<unsigned char>(a)) == b;
-    });
+    const bool isHead = std::equal(rest.begin(), rest.begin() + 4, "head",
+                                   [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
     // "<header" must not count as "<head".
     if (isHead && (rest.size() == 4 || rest[4] == '>' || std::isspace(static_cast<unsigned char>(rest[4])) != 0)) {
       const auto close = html.find('>', i);
@@ -42,7 +50,7 @@ std::size_t afterHeadTag(std::string_view html) {
 
 std::string injectContentSecurityPolicy(std::string_view html, std::string_view policy) {
   const std::string meta =
-      "<meta http-equiv=\"Content-Security-Policy\" content=\"" + escapeAttribute(policy) + "\">";
+      R"(<meta http-equiv="Content-Security-Policy" content=")" + escapeAttribute(policy) + R"(">)";
   const auto at = afterHeadTag(html);
   std::string out;
   out.reserve(html.size() + meta.size());

@@ -16,8 +16,8 @@ bool looksLikeClientRoute(std::string_view path) {
 }  // namespace
 
 const DocumentEntry* DocumentTable::find(std::string_view path) const {
-  const auto it = std::find_if(entries_.begin(), entries_.end(),
-                               [path](const DocumentEntry& e) { return e.path == path; });
+  const auto it =
+      std::find_if(entries_.begin(), entries_.end(), [path](const DocumentEntry& e) { return e.path == path; });
   return it == entries_.end() ? nullptr : &*it;
 }
 

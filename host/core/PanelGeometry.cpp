@@ -53,14 +53,17 @@ PanelPlacement placePanel(const WorkArea& area, double scale, LogicalSize active
   const auto geometry = computePanelGeometry(area, scale, active, bubbleSize);
   const std::int64_t margin = saturate32(std::round(kMargin * scale));
   const std::int64_t minX = area.x + margin;
-  const std::int64_t maxX = std::max<std::int64_t>(area.x + std::int64_t{area.width} - margin - geometry.size.width, minX);
+  const std::int64_t maxX =
+      std::max<std::int64_t>(area.x + std::int64_t{area.width} - margin - geometry.size.width, minX);
   const std::int64_t minY = area.y + margin;
   const std::int64_t maxY =
       std::max<std::int64_t>(area.y + std::int64_t{area.height} - margin - geometry.size.height, minY);
 
   const Point panel{
-      saturate32(static_cast<double>(std::clamp<std::int64_t>(std::int64_t{bubblePosition.x} + geometry.offset.x, minX, maxX))),
-      saturate32(static_cast<double>(std::clamp<std::int64_t>(std::int64_t{bubblePosition.y} + geometry.offset.y, minY, maxY))),
+      saturate32(static_cast<double>(
+          std::clamp<std::int64_t>(std::int64_t{bubblePosition.x} + geometry.offset.x, minX, maxX))),
+      saturate32(static_cast<double>(
+          std::clamp<std::int64_t>(std::int64_t{bubblePosition.y} + geometry.offset.y, minY, maxY))),
   };
   return {
       geometry.size,
@@ -81,7 +84,8 @@ Point firstRunBubblePosition(const WorkArea& area, double scale, Size bubbleSize
 
 Point indicatorPosition(const WorkArea& area, double scale, std::uint32_t indicatorWidth) {
   const std::int64_t free = std::int64_t{area.width} - indicatorWidth;
-  return {saturate32(static_cast<double>(area.x + free / 2)), saturate32(area.y + std::trunc(8 * scale))};
+  const std::int64_t half = free / 2;  // integer division toward zero, as the placement rule says
+  return {saturate32(static_cast<double>(area.x + half)), saturate32(area.y + std::trunc(8 * scale))};
 }
 
 }  // namespace zelvo

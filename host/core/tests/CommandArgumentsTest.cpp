@@ -33,8 +33,7 @@ TEST_P(DecodeArguments, AnswersDecodedObjectOrExactFailure) {
 INSTANTIATE_TEST_SUITE_P(
     Table, DecodeArguments,
     testing::Values(
-        DecodeCase{"toggle_panel", "null", "{}", true},
-        DecodeCase{"toggle_panel", R"({"ignored":1})", "{}", true},
+        DecodeCase{"toggle_panel", "null", "{}", true}, DecodeCase{"toggle_panel", R"({"ignored":1})", "{}", true},
         DecodeCase{"set_unread", R"({"count":3})", R"({"count":3})", true},
         DecodeCase{"set_unread", R"({"count":3.0})", R"({"count":3.0})", true},
         DecodeCase{"set_unread", R"({"count":4294967295})", R"({"count":4294967295})", true},

@@ -18,7 +18,8 @@ TEST(CspInjection, PolicyLeadsTheHead) {
   const Case cases[] = {
       {"<!doctype html><html><head><script src=\"/a.js\"></script></head></html>",
        "<!doctype html><html><head>" + kMeta + "<script src=\"/a.js\"></script></head></html>"},
-      {"<HTML><HEAD lang=\"en\"><title>x</title></HEAD>", "<HTML><HEAD lang=\"en\">" + kMeta + "<title>x</title></HEAD>"},
+      {"<HTML><HEAD lang=\"en\"><title>x</title></HEAD>",
+       "<HTML><HEAD lang=\"en\">" + kMeta + "<title>x</title></HEAD>"},
       // <header> in the body is not the head.
       {"<html><head></head><body><header>", "<html><head>" + kMeta + "</head><body><header>"},
       {"<body>no head</body>", kMeta + "<body>no head</body>"},

@@ -45,8 +45,8 @@ TEST(DocumentTable, ResolvesWithFallbacks) {
 
 TEST(DocumentTable, FilesOutsideTheTableAreMisses) {
   const DocumentTable table{kEntries};
-  for (const auto* request : {"/missing.js", "/assets/main.js.map", "/assets/nope", "/../index.html.bak",
-                              "/logo.png/x.png", "/INDEX.HTML"}) {
+  for (const auto* request :
+       {"/missing.js", "/assets/main.js.map", "/assets/nope", "/../index.html.bak", "/logo.png/x.png", "/INDEX.HTML"}) {
     EXPECT_EQ(table.resolve(request), nullptr) << request;
   }
 }

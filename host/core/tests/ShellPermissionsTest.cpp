@@ -14,10 +14,10 @@ TEST(ShellPermissions, UsedOperationsAreAllowed) {
 }
 
 TEST(ShellPermissions, WindowChangesAndUnknownsAreRefused) {
-  for (const auto* op : {"window.set_position", "window.set_size", "window.show", "window.hide", "window.close",
-                         "window.set_ignore_cursor_events", "window.minimize", "window.set_always_on_top",
-                         "shell.execute", "fs.read_file", "", "window.", "window.start_dragging ",
-                         "WINDOW.START_DRAGGING", "toggle_panel"}) {
+  for (const auto* op :
+       {"window.set_position", "window.set_size", "window.show", "window.hide", "window.close",
+        "window.set_ignore_cursor_events", "window.minimize", "window.set_always_on_top", "shell.execute",
+        "fs.read_file", "", "window.", "window.start_dragging ", "WINDOW.START_DRAGGING", "toggle_panel"}) {
     EXPECT_FALSE(isPermittedShellOperation(op)) << op;
   }
 }

@@ -1,7 +1,7 @@
-#include <csignal>
-#include <cstdlib>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <csignal>
+#include <cstdlib>
 
 #include <QCoreApplication>
 #include <QSocketNotifier>

@@ -1,0 +1,32 @@
+# Two commands do everything on a fresh Debian machine:
+#   make run   – build, start the local chat server with demo data, start the desktop host
+#   make test  – build and run every test suite
+# Both begin with scripts/bootstrap, which installs what is missing.
+
+JOBS ?= 2
+
+.PHONY: run test build bootstrap documents host devserver check-format
+
+build: bootstrap documents host
+
+bootstrap:
+	@scripts/bootstrap
+
+documents: bootstrap
+	npm run build -w documents
+
+host: documents
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j$(JOBS)
+
+run: build
+	@scripts/run
+
+test: build
+	@scripts/test
+
+devserver: bootstrap
+	npm run start -w devserver
+
+check-format:
+	@scripts/test lint
