@@ -133,6 +133,10 @@ export function createServer(options: ServerOptions): DevServer {
 
   app.setErrorHandler((error: Error & { statusCode?: number; code?: string }, request, reply) => {
     if (error instanceof HttpError) return reply.code(error.status).send({ error: error.message, ...error.body });
+    if (error.code === 'ERR_STREAM_PREMATURE_CLOSE' || error.code === 'ECONNRESET' || request.raw.destroyed) {
+      // The client went away mid-request (an abandoned upload): nothing to log, nobody to answer.
+      return reply.code(400).send({ error: 'The request was interrupted.' });
+    }
     const status = error.statusCode ?? 500;
     if (status === 413 || error.code === 'FST_ERR_CTP_BODY_TOO_LARGE') {
       return reply.code(413).send({ error: 'The request is too large.' });
@@ -181,7 +185,11 @@ export function createServer(options: ServerOptions): DevServer {
       if (!address || typeof address === 'string') throw new Error('unexpected server address');
       boundUrl = `http://${host === '0.0.0.0' || host === '::' ? 'localhost' : host}:${address.port}`;
       if (options.webPort !== undefined && options.webPort !== null) {
-        webApp = createWebApp(ctx, { apiUrl: ctx.publicUrl(), clientDir: options.clientDir, corsOrigins });
+        webApp = createWebApp(ctx, {
+          selfOrigin: () => boundWebUrl ?? 'http://localhost',
+          clientDir: options.clientDir,
+          corsOrigins,
+        });
         await webApp.listen({ port: options.webPort, host });
         const webAddress = webApp.server.address();
         if (!webAddress || typeof webAddress === 'string') throw new Error('unexpected server address');

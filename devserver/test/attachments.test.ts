@@ -1,4 +1,7 @@
 import fs from 'node:fs';
+import net from 'node:net';
+import { once } from 'node:events';
+import { setTimeout as delay } from 'node:timers/promises';
 import path from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { LIBRARY_PAGE_SIZE } from '../src/chat/attachments.js';
@@ -70,6 +73,33 @@ describe('upload policy', () => {
     expect(answer.body.error).toBe('"big.pdf" is over 25.0 MB — attachments are limited to 25.0 MB.');
     expect(fs.readdirSync(path.join(t.dataDir, 'files')).length).toBe(before);
     expect(fs.readdirSync(path.join(t.dataDir, 'tmp'))).toEqual([]);
+  });
+
+  it('survives a client that disconnects mid-upload and keeps no partial file', async () => {
+    const { port } = new URL(t.server.url);
+    const socket = net.connect(Number(port), 'localhost');
+    await once(socket, 'connect');
+    const boundary = 'cut-off-upload';
+    socket.write(
+      [
+        'POST /api/chat/attachments/upload HTTP/1.1',
+        'Host: localhost',
+        `Authorization: Bearer ${priya}`,
+        `Content-Type: multipart/form-data; boundary=${boundary}`,
+        'Content-Length: 5000000',
+        '',
+        `--${boundary}`,
+        'Content-Disposition: form-data; name="file"; filename="cut.pdf"',
+        'Content-Type: application/pdf',
+        '',
+        'x'.repeat(200_000),
+      ].join('\r\n'),
+    );
+    await delay(100);
+    socket.destroy();
+    await expect.poll(() => fs.readdirSync(path.join(t.dataDir, 'tmp'))).toEqual([]);
+    expect((await t.call('GET', '/api/chat/library?q=cut.pdf', { token: priya })).body.data).toEqual([]);
+    expect(t.server.ctx.db.prepare("SELECT COUNT(*) AS n FROM attachments WHERE file_name = 'cut.pdf'").get()).toEqual({ n: 0 });
   });
 
   it('stores files under generated names, never the client’s', async () => {

@@ -24,7 +24,8 @@ const STATIC_TYPES: Record<string, string> = {
 };
 
 interface WebAppOptions {
-  apiUrl: string;
+  /** This stand-in's own origin as it was bound, never taken from a request header. */
+  selfOrigin: () => string;
   clientDir?: string;
   corsOrigins: readonly string[];
 }
@@ -70,16 +71,17 @@ export function createWebApp(ctx: AppContext, options: WebAppOptions): FastifyIn
     return page(reply, 'Something went wrong', `<p class="error">${escapeHtml(status < 500 ? error.message : 'Please try again.')}</p>`, status);
   });
 
-  const ownOrigin = (request: FastifyRequest) => `http://${request.headers.host ?? 'localhost'}`;
   /** Where a finished sign-in may send the browser: this site, a local page, or an allowed client origin. */
-  const safeReturn = (request: FastifyRequest, raw: unknown): string => {
-    const fallback = `${ownOrigin(request)}/`;
+  const safeReturn = (raw: unknown): string => {
+    const fallback = `${options.selfOrigin()}/`;
     if (typeof raw !== 'string' || raw === '') return fallback;
     try {
       const target = new URL(raw, fallback);
       const local = target.hostname === 'localhost' || target.hostname === '127.0.0.1';
+      // Compared by scheme and host, since URL.origin is "null" for custom schemes such as zelvo:.
+      const origin = `${target.protocol}//${target.host}`;
       const permitted =
-        target.origin === ownOrigin(request) || options.corsOrigins.includes(target.origin) || (local && target.protocol === 'http:');
+        origin === options.selfOrigin() || options.corsOrigins.includes(origin) || (local && target.protocol === 'http:');
       return permitted ? target.toString() : fallback;
     } catch {
       return fallback;
@@ -112,12 +114,12 @@ export function createWebApp(ctx: AppContext, options: WebAppOptions): FastifyIn
   app.get('/login', async (request, reply) => {
     // Coming to the sign-in page ends the web session: the next sign-in starts fresh.
     reply.header('set-cookie', `${SESSION_COOKIE}=; HttpOnly; SameSite=Lax; Path=/; Max-Age=0`);
-    return page(reply, 'Sign in to Zelvo', emailForm(safeReturn(request, (request.query as { return?: string }).return)));
+    return page(reply, 'Sign in to Zelvo', emailForm(safeReturn((request.query as { return?: string }).return)));
   });
 
   app.post('/login/code', async (request, reply) => {
     const form = (request.body ?? {}) as Record<string, string>;
-    const returnTo = safeReturn(request, form.return);
+    const returnTo = safeReturn(form.return);
     let address: string;
     try {
       address = emailCheck(form.email, 'Email');
@@ -138,7 +140,7 @@ export function createWebApp(ctx: AppContext, options: WebAppOptions): FastifyIn
 
   app.post('/login/verify', async (request, reply) => {
     const form = (request.body ?? {}) as Record<string, string>;
-    const returnTo = safeReturn(request, form.return);
+    const returnTo = safeReturn(form.return);
     const address = typeof form.email === 'string' ? form.email.trim().toLowerCase() : '';
     const code = typeof form.code === 'string' ? form.code.replace(/\D/g, '') : '';
     const user = ctx.db.prepare('SELECT id FROM users WHERE email = ? AND removed_at IS NULL').get(address) as
@@ -157,7 +159,7 @@ export function createWebApp(ctx: AppContext, options: WebAppOptions): FastifyIn
   });
 
   app.get('/sso/silent', async (request, reply) => {
-    const returnTo = safeReturn(request, (request.query as { return?: string }).return);
+    const returnTo = safeReturn((request.query as { return?: string }).return);
     const user = await sessionUser(request);
     if (!user) return reply.redirect(returnTo, 302);
     return reply.redirect(withToken(returnTo, await ctx.tokens.issue(user.id)), 302);
@@ -189,7 +191,12 @@ export function createWebApp(ctx: AppContext, options: WebAppOptions): FastifyIn
     if (!root || !fs.existsSync(path.join(root, 'index.html'))) {
       return page(reply, 'Client not built', '<p>Build the client for web mode, then start the server with <code>--client-dir</code>.</p>', 404);
     }
-    const requested = decodeURIComponent(request.url.split('?')[0]!);
+    let requested: string;
+    try {
+      requested = decodeURIComponent(request.url.split('?')[0]!);
+    } catch {
+      requested = '/';
+    }
     const file = path.resolve(root, `.${requested}`);
     const inside = file === root || file.startsWith(root + path.sep);
     const target = inside && fs.existsSync(file) && fs.statSync(file).isFile() ? file : path.join(root, 'index.html');
