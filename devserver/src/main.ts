@@ -1,3 +1,4 @@
+import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { parseArgs } from 'node:util';
@@ -17,6 +18,7 @@ const usage = `Usage: npm start -w devserver -- [options]
   --client-dir <dir>  built client served by the stand-in                  env ZELVO_CLIENT_DIR
   --test-mode         enable the test-only endpoints
   --no-seed           do not seed demo data into a new database
+  --reset             delete the database and stored files, then seed afresh
   --quiet             no request log
   --help`;
 
@@ -32,6 +34,7 @@ const { values } = parseArgs({
     'client-dir': { type: 'string' },
     'test-mode': { type: 'boolean' },
     'no-seed': { type: 'boolean' },
+    reset: { type: 'boolean' },
     quiet: { type: 'boolean' },
     help: { type: 'boolean' },
   },
@@ -53,11 +56,19 @@ function port(raw: string | undefined, fallback: number, name: string): number {
 }
 
 const env = process.env;
+const dataDir = path.resolve(values.data ?? env.ZELVO_DATA ?? path.join(here, '..', 'data'));
+if (values.reset) {
+  // Only what this server writes; the installation's keys stay.
+  for (const entry of ['zelvo.sqlite', 'zelvo.sqlite-wal', 'zelvo.sqlite-shm', 'files', 'previews', 'tmp']) {
+    fs.rmSync(path.join(dataDir, entry), { recursive: true, force: true });
+  }
+  console.log(`Reset the data in ${dataDir}.`);
+}
 const corsList = values.cors ?? env.ZELVO_CORS_ORIGINS;
 const server = await startServer({
   port: port(values.port ?? env.ZELVO_PORT, 3001, '--port'),
   host: values.host ?? env.ZELVO_HOST ?? 'localhost',
-  dataDir: values.data ?? env.ZELVO_DATA ?? path.join(here, '..', 'data'),
+  dataDir,
   publicUrl: values['public-url'] ?? env.ZELVO_PUBLIC_URL,
   corsOrigins: corsList ? corsList.split(',').map((o) => o.trim()).filter(Boolean) : DEFAULT_CORS_ORIGINS,
   webPort: values['no-web'] ? null : port(values['web-port'] ?? env.ZELVO_WEB_PORT, 5173, '--web-port'),
