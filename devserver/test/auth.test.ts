@@ -2,6 +2,7 @@ import { SignJWT, decodeJwt } from 'jose';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { CODE_LIFETIME_MS, MAX_ATTEMPTS, MAX_REQUESTS_PER_WINDOW, REQUEST_WINDOW_MS } from '../src/auth/otp.js';
 import { TOKEN_LIFETIME_SECONDS } from '../src/auth/tokens.js';
+import { guardedRoutes } from './support/routes.js';
 import { AARON, DIEGO, EMMA, HANA, MARCUS, PRIYA, startTestServer, type TestServer } from './support/server.js';
 
 let t: TestServer;
@@ -10,72 +11,7 @@ beforeAll(async () => {
 });
 afterAll(() => t.close());
 
-const ID = '00000000-0000-4000-8000-000000000000';
-/** Every route that needs a bearer token, with a syntactically valid id where one is needed. */
-const GUARDED: [string, string][] = [
-  ['GET', '/auth/me'],
-  ['POST', '/auth/refresh'],
-  ['POST', '/auth/logout'],
-  ['PUT', '/auth/me/chat-sound'],
-  ['POST', '/auth/me/tours/team-chat/complete'],
-  ['POST', '/auth/me/avatar'],
-  ['DELETE', '/auth/me/avatar'],
-  ['POST', '/api/analytics/heartbeat'],
-  ['POST', '/api/analytics/log'],
-  ['GET', '/api/chat/users'],
-  ['GET', '/api/chat/channels'],
-  ['GET', '/api/chat/channels?archived=true'],
-  ['POST', '/api/chat/channels'],
-  ['POST', `/api/chat/channels/${ID}/read`],
-  ['PATCH', `/api/chat/channels/${ID}`],
-  ['POST', `/api/chat/channels/${ID}/members`],
-  ['DELETE', `/api/chat/channels/${ID}/members/${ID}`],
-  ['PATCH', `/api/chat/channels/${ID}/members/${ID}`],
-  ['POST', `/api/chat/channels/${ID}/avatar`],
-  ['DELETE', `/api/chat/channels/${ID}/avatar`],
-  ['GET', `/api/chat/channels/${ID}/messages`],
-  ['POST', `/api/chat/channels/${ID}/messages`],
-  ['PATCH', `/api/chat/messages/${ID}`],
-  ['DELETE', `/api/chat/messages/${ID}`],
-  ['POST', '/api/chat/attachments/upload'],
-  ['POST', `/api/chat/attachments/${ID}/share`],
-  ['DELETE', `/api/chat/attachments/${ID}`],
-  ['GET', `/api/chat/attachments/${ID}/download`],
-  ['GET', `/api/chat/attachments/${ID}/preview`],
-  ['POST', '/api/chat/library/upload'],
-  ['GET', '/api/chat/library'],
-  ['GET', '/api/chat/push/vapid-public-key'],
-  ['POST', '/api/chat/push/subscribe'],
-  ['DELETE', '/api/chat/push/subscribe?endpoint=x'],
-  ['POST', '/api/chat/push/devices'],
-  ['DELETE', '/api/chat/push/devices?token=x'],
-  ['GET', '/api/monitor/policy'],
-  ['PUT', `/api/monitor/policy/${ID}`],
-  ['POST', '/api/monitor/consent'],
-  ['POST', '/api/monitor/activity'],
-  ['GET', '/api/scrum/boards'],
-  ['POST', '/api/scrum/boards'],
-  ['POST', `/api/scrum/boards/${ID}/connect`],
-  ['POST', `/api/scrum/boards/${ID}/disconnect`],
-  ['GET', '/api/scrum/project-options'],
-  ['DELETE', `/api/scrum/boards/${ID}`],
-  ['GET', `/api/scrum/boards/${ID}/sprints`],
-  ['POST', `/api/scrum/boards/${ID}/sprints`],
-  ['PATCH', `/api/scrum/sprints/${ID}`],
-  ['GET', `/api/scrum/boards/${ID}/items?sprintId=backlog`],
-  ['POST', `/api/scrum/boards/${ID}/items`],
-  ['PATCH', `/api/scrum/items/${ID}`],
-  ['DELETE', `/api/scrum/items/${ID}`],
-  ['GET', '/api/company/module-access'],
-  ['PUT', '/api/company/module-access'],
-  ['GET', '/api/company/members'],
-  ['PATCH', `/api/company/members/${ID}/role`],
-  ['POST', `/api/company/members/${ID}/remove`],
-  ['POST', `/api/company/members/${ID}/cancel-removal`],
-  ['GET', '/api/company/invites'],
-  ['POST', '/api/company/invites'],
-  ['DELETE', `/api/company/invites/${ID}`],
-];
+const GUARDED = guardedRoutes({});
 
 async function codeFor(email: string): Promise<string> {
   return (await t.call('GET', `/test/sign-in-code?email=${encodeURIComponent(email)}`)).body.code;

@@ -65,9 +65,20 @@ afterAll(async () => {
 
 describe('event stream authentication', () => {
   it.each([
-    ['no token', ''],
-    ['a forged token', 'eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiJ4In0.c2lnbmF0dXJl'],
-  ])('refuses %s with 401 before the upgrade', async (_label, token) => {
+    ['no token', async () => ''],
+    ['a forged token', async () => 'eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiJ4In0.c2lnbmF0dXJl'],
+    [
+      'a revoked token',
+      async () => {
+        await t.call('POST', '/auth/otp/request', { body: { email: AARON } });
+        const code = (await t.call('GET', `/test/sign-in-code?email=${AARON}`)).body.code;
+        const token = (await t.call('POST', '/auth/otp/verify', { body: { email: AARON, otp: code } })).body.token;
+        await t.call('POST', '/auth/logout', { token });
+        return encodeURIComponent(token);
+      },
+    ],
+  ])('refuses %s with 401 before the upgrade', async (_label, makeToken) => {
+    const token = await makeToken();
     const status = await new Promise<number>((resolve) => {
       const socket = new WebSocket(`${t.server.url.replace(/^http/, 'ws')}/ws/chat?token=${token}`);
       socket.on('unexpected-response', (_request, response) => resolve(response.statusCode ?? 0));

@@ -1,4 +1,5 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { guardedRoutes } from './support/routes.js';
 import { AARON, MARCUS, PRIYA, startTestServer, type TestServer } from './support/server.js';
 
 let t: TestServer;
@@ -111,5 +112,76 @@ describe('cross-origin access', () => {
       expect(preflight.headers.get('access-control-allow-credentials')).toBe('true');
       expect(preflight.headers.get('access-control-allow-headers')).toContain('Authorization');
     }
+  });
+});
+
+/** Odd bodies of every shape; whatever arrives, the answer is a refusal or a success, never a 5xx. */
+const ODD_BODIES = [
+  'null',
+  '[]',
+  '"text"',
+  '12',
+  '{"__proto__": {"isAdmin": true}, "constructor": {"prototype": {}}}',
+  JSON.stringify({
+    name: { $gt: '' },
+    type: ['GROUP'],
+    memberIds: [{}, null],
+    body: ['x'],
+    userIds: [null],
+    isAdmin: 'true',
+    archived: 1,
+    channelIds: [{}],
+    attachments: [{ id: { id: 'x' } }],
+    access: [1, { role: 'USER' }],
+    samples: [[]],
+    email: ['a@b.example'],
+    role: {},
+    status: null,
+    title: 123,
+    sortOrder: '1e309',
+    storyPoints: -0.5,
+    sound: null,
+    volume: '0.5',
+    scheduledFor: 12,
+    endpoint: { href: 'https://x' },
+  }),
+  '{"title": "x", "sortOrder": 1e309, "dueDate": "9999-99-99", "deviceLabel": "' + 'x'.repeat(5000) + '"}',
+];
+
+describe('robustness', () => {
+  it('never answers 5xx to odd bodies on any guarded route, with real ids in the path', async () => {
+    const ids = {
+      channel: channel,
+      member: t.userId(MARCUS),
+      message,
+      attachment,
+      board,
+      sprint: (await t.call('GET', `/api/scrum/boards/${board}/sprints`, { token })).body.data[0].id,
+      item: (await t.call('GET', `/api/scrum/boards/${board}/items`, { token })).body.data[0].id,
+      invite: (await t.call('GET', '/api/company/invites', { token: admin })).body.data[0].id,
+    };
+    const failures: string[] = [];
+    for (const [method, route] of guardedRoutes(ids)) {
+      if (route === '/auth/logout') continue; // would end the session the rest of the loop uses
+      for (const body of ODD_BODIES) {
+        for (const caller of [token, admin]) {
+          const answer = await t.call(method, route, { token: caller, body: method === 'GET' ? undefined : body });
+          if (answer.status >= 500 || typeof answer.body !== 'object') failures.push(`${method} ${route} ${body.slice(0, 40)} → ${answer.status}`);
+        }
+      }
+    }
+    expect(failures).toEqual([]);
+  });
+
+  it.each([
+    '/api/chat/channels?archived=true&archived=false',
+    '/api/chat/library?kind[]=image',
+    '/api/chat/library?before=%00',
+    '/api/chat/library?q=%E0%A4%A',
+    `/api/scrum/boards/x/items?sprintId=backlog&sprintId=other`,
+  ])('answers the odd query %s without a 5xx', async (route) => {
+    const answer = await t.call('GET', route, { token });
+    expect(answer.status).toBeLessThan(500);
+    expect(answer.body).toEqual(expect.any(Object));
   });
 });

@@ -3,7 +3,7 @@ import type { FastifyInstance, FastifyRequest } from 'fastify';
 import { currentUser, type AppContext } from '../context.js';
 import { PHOTO_RULES } from '../chat/channels.js';
 import { photoUrl } from '../chat/records.js';
-import { activeUser, userRecord, type UserRecordRow } from '../company/members.js';
+import { activeUser, applyDueRemovals, userRecord, type UserRecordRow } from '../company/members.js';
 import { badRequest, unauthorized } from '../http/errors.js';
 import { receiveUpload } from '../http/upload.js';
 import { email, num, oneOf, parseBody, parseId, str } from '../http/validate.js';
@@ -33,6 +33,8 @@ export function signInGuard(ctx: AppContext) {
     if (!claims) throw unauthorized();
     const row = activeUser(ctx, claims.userId);
     if (!row) throw unauthorized();
+    // Removals scheduled for today take effect before anyone sees the company's data.
+    applyDueRemovals(ctx, row.company_id);
     request.user = {
       id: row.id,
       companyId: row.company_id,
