@@ -27,4 +27,13 @@ export default tseslint.config(
     files: ['**/*.{js,mjs,cjs}'],
     languageOptions: { globals: { ...globals.node } },
   },
+  {
+    // Injected by the host into its documents; QWebChannel is concatenated in.
+    files: ['host/app/bridge.js'],
+    languageOptions: { sourceType: 'script', globals: { ...globals.browser, qt: 'readonly', QWebChannel: 'readonly' } },
+  },
+  {
+    files: ['documents/public/sw.js'],
+    languageOptions: { sourceType: 'script', globals: { ...globals.serviceworker } },
+  },
 );

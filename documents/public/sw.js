@@ -1,4 +1,3 @@
-/* global self -- this file runs as a service worker, not in Node */
 // Service worker of the web client. It takes over at once and, for now, does
 // nothing else: no caching, every request goes to the network as usual.
 self.addEventListener('install', () => {

@@ -94,6 +94,7 @@ void Bridge::invokeWithTransfer(int callId, const QString& name, int transferId,
 }
 
 void Bridge::sendEvent(const QString& name, const nlohmann::json& payload) {
+  if (!callerIsOwnDocument()) return;
   emit hostEvent(name, QString::fromStdString(payload.dump()));
 }
 

@@ -1,6 +1,7 @@
 #include "HostPage.h"
 
 #include <QColor>
+#include <QDesktopServices>
 #include <QWebChannel>
 
 #include <cstdio>
@@ -10,21 +11,25 @@
 namespace zelvo {
 
 HostPage::HostPage(QWebEngineProfile* profile, QWebChannel* channel, QObject* parent)
-    : QWebEnginePage(profile, parent), channel_(channel) {
+    : QWebEnginePage(profile, parent) {
   setBackgroundColor(Qt::transparent);
-  setWebChannel(channel_);
+  setWebChannel(channel);
 }
 
 bool HostPage::isOwnDocument(const QUrl& url) {
   return url.scheme() == DocumentSchemeHandler::kScheme && url.host() == DocumentSchemeHandler::kHost;
 }
 
-bool HostPage::acceptNavigationRequest(const QUrl& url, NavigationType /*type*/, bool isMainFrame) {
-  if (isMainFrame) {
-    QWebChannel* wanted = isOwnDocument(url) ? channel_ : nullptr;
-    if (webChannel() != wanted) setWebChannel(wanted);
+bool HostPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) {
+  if (!isMainFrame || isOwnDocument(url)) return true;
+  // A window never shows another site: the desktop bridge belongs to the
+  // application's own documents, and the web engine cannot take it back from a
+  // page once loaded. Links the user follows open in the default browser.
+  const QString scheme = url.scheme();
+  if (type == NavigationTypeLinkClicked && (scheme == "http" || scheme == "https")) {
+    QDesktopServices::openUrl(url);
   }
-  return true;
+  return false;
 }
 
 QWebEnginePage* HostPage::createWindow(WebWindowType /*type*/) {

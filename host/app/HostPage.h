@@ -6,9 +6,8 @@ class QWebChannel;
 
 namespace zelvo {
 
-// A window's page. The desktop bridge is attached only while the page shows
-// one of the application's own documents: a navigation to any other origin
-// detaches it before that document exists.
+// A window's page: it only ever shows the application's own documents, the
+// only pages the desktop bridge is attached to.
 class HostPage : public QWebEnginePage {
   Q_OBJECT
  public:
@@ -21,9 +20,6 @@ class HostPage : public QWebEnginePage {
   QWebEnginePage* createWindow(WebWindowType type) override;
   void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int line,
                                 const QString& source) override;
-
- private:
-  QWebChannel* channel_;
 };
 
 }  // namespace zelvo

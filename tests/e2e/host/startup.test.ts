@@ -1,0 +1,136 @@
+// Start-up, the single instance, close requests and the tray's quit, on a
+// real X display with a window manager and a tray.
+import { spawn } from 'node:child_process';
+import { existsSync, readFileSync } from 'node:fs';
+import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
+import { startDisplay, visibleWindows, waitFor, workArea, xdotool, type VirtualDisplay } from '../lib/display.ts';
+import {
+  configFile,
+  HOST_BINARY,
+  invoke,
+  launchHost,
+  newProfile,
+  recordEvents,
+  type HostProfile,
+  type RunningHost,
+} from '../lib/host.ts';
+
+let display: VirtualDisplay;
+let profile: HostProfile;
+let host: RunningHost | undefined;
+
+beforeAll(async () => {
+  display = await startDisplay();
+});
+afterAll(async () => {
+  await display.stop();
+});
+afterEach(async () => {
+  await host?.stop();
+  host = undefined;
+  profile?.remove();
+});
+
+const position = (page: Awaited<ReturnType<RunningHost['page']>>) =>
+  page.evaluate<{ x: number; y: number }>('({ x: window.screenX, y: window.screenY })');
+
+/** Right-clicks the tray icon and picks the menu's last entry, "Quit Zelvo Chat". */
+async function quitFromTray(env: NodeJS.ProcessEnv) {
+  const ownWindows = () => xdotool(env, 'search', '--onlyvisible', '--class', 'com.zelvo.chat').split('\n');
+  // The tray icon is the program's only small window (the tray panel is 32 px high).
+  const tray = ownWindows()
+    .map((id) => ({ id, geometry: xdotool(env, 'getwindowgeometry', '--shell', id) }))
+    .find(({ geometry }) => /WIDTH=[1-3]\d\n/.test(geometry) && /HEIGHT=[1-3]\d\n/.test(geometry));
+  if (!tray) throw new Error('no tray icon window found');
+  const before = ownWindows().length;
+  xdotool(env, 'mousemove', '--window', tray.id, '10', '10', 'click', '3');
+  await waitFor('the tray menu', () => ownWindows().length > before || undefined);
+  xdotool(env, 'key', 'Up', 'Return');
+}
+
+describe('start-up', () => {
+  it('shows only the bubble, at the bottom-right of the work area on a first run', async () => {
+    profile = newProfile(display.env);
+    expect(existsSync(configFile(profile, '.window-state.json'))).toBe(false);
+    host = await launchHost(profile);
+
+    const [panel, bubble, monitor] = await Promise.all([host.page('panel'), host.page('bubble'), host.page('monitor')]);
+    await waitFor('the bubble to be mapped', () => visibleWindows(display.env, 'Zelvo Chat Bubble').length === 1 || undefined);
+    expect(visibleWindows(display.env, 'Zelvo Chat')).toEqual([]);
+    expect(visibleWindows(display.env, 'Monitored')).toEqual([]);
+    expect(await panel.evaluate('document.visibilityState')).toBe('hidden');
+    expect(await monitor.evaluate('document.visibilityState')).toBe('hidden');
+
+    const area = workArea(display.env);
+    expect(area.height).toBeLessThan(1080); // the tray panel's strut is honoured
+    expect(await position(bubble)).toEqual({ x: area.x + area.width - 112 - 24, y: area.y + area.height - 112 - 24 });
+  });
+
+  it('hands a second launch over to the running copy, which opens its panel', async () => {
+    profile = newProfile(display.env);
+    host = await launchHost(profile);
+    const panel = await host.page('panel');
+    const opened = await recordEvents(panel, 'panel:open');
+
+    const started = Date.now();
+    const second = spawn(HOST_BINARY, [], { env: profile.env, stdio: 'ignore' });
+    const code = await new Promise<number | null>((r) => second.once('exit', r));
+    expect(code).toBe(0);
+    expect(Date.now() - started).toBeLessThan(5000);
+
+    await waitFor('the panel to open', async () => (await opened()).length === 1 || undefined);
+    expect(await panel.evaluate('document.visibilityState')).toBe('visible');
+    await waitFor('the panel to take the focus', () => panel.evaluate<boolean>('document.hasFocus()'));
+    // The opening origin is the bubble's centre seen from the panel's corner.
+    expect((await opened())[0]).toEqual({ originX: 382, originY: 654 });
+    expect(host.process.exitCode).toBeNull();
+  });
+
+  it('turns close requests into the panel closing through its UI, and hides the bubble', async () => {
+    profile = newProfile(display.env);
+    host = await launchHost(profile);
+    const panel = await host.page('panel');
+    await invoke(panel, 'toggle_panel');
+    await waitFor('the panel window', () => visibleWindows(display.env, 'Zelvo Chat')[0]);
+    const closed = await recordEvents(panel, 'panel:close');
+
+    // The window manager's close shortcut on the focused panel.
+    const panelWindow = visibleWindows(display.env, 'Zelvo Chat')[0]!;
+    xdotool(display.env, 'windowactivate', '--sync', panelWindow);
+    xdotool(display.env, 'key', '--clearmodifiers', 'alt+F4');
+    await waitFor('panel:close', async () => (await closed()).length === 1 || undefined);
+    expect(await closed()).toEqual([null]);
+    expect(visibleWindows(display.env, 'Zelvo Chat')).toHaveLength(1); // hidden only by hide_panel
+
+    await invoke(panel, 'hide_panel');
+    await waitFor('the panel to hide', () => visibleWindows(display.env, 'Zelvo Chat').length === 0 || undefined);
+
+    const bubbleWindow = visibleWindows(display.env, 'Zelvo Chat Bubble')[0]!;
+    xdotool(display.env, 'windowactivate', '--sync', bubbleWindow);
+    xdotool(display.env, 'key', '--clearmodifiers', 'alt+F4');
+    await waitFor('the bubble to hide', () => visibleWindows(display.env, 'Zelvo Chat Bubble').length === 0 || undefined);
+    expect(host.process.exitCode).toBeNull();
+  });
+});
+
+describe('window positions', () => {
+  it('are saved on quitting from the tray and restored on the next start', async () => {
+    profile = newProfile(display.env);
+    host = await launchHost(profile);
+    const bubbleWindow = await waitFor('the bubble', () => visibleWindows(display.env, 'Zelvo Chat Bubble')[0]);
+    xdotool(display.env, 'windowmove', '--sync', bubbleWindow, '300', '200');
+    const bubble = await host.page('bubble');
+    await waitFor('the bubble to move', async () => {
+      const p = await position(bubble);
+      return (p.x === 300 && p.y === 200) || undefined;
+    });
+
+    await quitFromTray(display.env);
+    expect(await host.exited).toBe(0);
+    const saved = JSON.parse(readFileSync(configFile(profile, '.window-state.json'), 'utf8'));
+    expect(saved.bubble).toEqual({ x: 300, y: 200 });
+
+    host = await launchHost(profile);
+    expect(await position(await host.page('bubble'))).toEqual({ x: 300, y: 200 });
+  });
+});

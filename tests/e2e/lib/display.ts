@@ -1,0 +1,110 @@
+// A virtual X display for one test file: Xvfb with openbox as the window
+// manager (work areas, stacking, the close shortcut) and a tray panel docked
+// at the bottom edge, which both hosts the tray icon and reserves a strut.
+import { spawn, execFileSync, type ChildProcess } from 'node:child_process';
+import { existsSync } from 'node:fs';
+
+export interface VirtualDisplay {
+  name: string; // ":N"
+  env: NodeJS.ProcessEnv;
+  stop(): Promise<void>;
+}
+
+const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
+
+export async function waitFor<T>(
+  what: string,
+  probe: () => T | undefined | Promise<T | undefined>,
+  timeoutMs = 15_000,
+  intervalMs = 100,
+): Promise<T> {
+  const deadline = Date.now() + timeoutMs;
+  let lastError: unknown;
+  for (;;) {
+    try {
+      const value = await probe();
+      if (value !== undefined && value !== false) return value as T;
+    } catch (error) {
+      lastError = error;
+    }
+    if (Date.now() > deadline) {
+      throw new Error(`timed out waiting for ${what}${lastError ? `: ${String(lastError)}` : ''}`);
+    }
+    await sleep(intervalMs);
+  }
+}
+
+function freeDisplayNumber(): number {
+  for (let n = 90 + (process.pid % 50); n < 400; n++) {
+    if (!existsSync(`/tmp/.X11-unix/X${n}`) && !existsSync(`/tmp/.X${n}-lock`)) return n;
+  }
+  throw new Error('no free X display number');
+}
+
+export async function startDisplay(): Promise<VirtualDisplay> {
+  const name = `:${freeDisplayNumber()}`;
+  const children: ChildProcess[] = [];
+  const xvfb = spawn('Xvfb', [name, '-screen', '0', '1920x1080x24', '-nolisten', 'tcp'], { stdio: 'ignore' });
+  children.push(xvfb);
+  const env = { ...process.env, DISPLAY: name };
+  await waitFor('Xvfb', () => {
+    execFileSync('xdpyinfo', [], { env, stdio: 'ignore' });
+    return true;
+  });
+  children.push(spawn('openbox', ['--sm-disable'], { env, stdio: 'ignore' }));
+  await waitFor('openbox', () => xprop(env, '_NET_SUPPORTING_WM_CHECK') !== undefined || undefined);
+  children.push(
+    spawn(
+      'trayer',
+      ['--edge', 'bottom', '--align', 'right', '--SetDockType', 'true', '--SetPartialStrut', 'true', '--height', '32',
+        '--widthtype', 'request', '--transparent', 'false'],
+      { env, stdio: 'ignore' },
+    ),
+  );
+  await waitFor('the tray strut', () => workArea(env).height < 1080 || undefined);
+  return {
+    name,
+    env,
+    async stop() {
+      for (const child of children.reverse()) child.kill('SIGTERM');
+      await sleep(200);
+    },
+  };
+}
+
+function xprop(env: NodeJS.ProcessEnv, property: string): string | undefined {
+  const out = execFileSync('xprop', ['-root', property], { env, encoding: 'utf8' });
+  return out.includes('not found') || out.includes('no such atom') ? undefined : out;
+}
+
+export interface Rect {
+  x: number;
+  y: number;
+  width: number;
+  height: number;
+}
+
+/** The work area the window manager publishes (the screen minus the tray panel). */
+export function workArea(env: NodeJS.ProcessEnv): Rect {
+  const out = xprop(env, '_NET_WORKAREA');
+  const numbers = out?.split('=')[1]?.split(',').map((n) => Number(n.trim())) ?? [];
+  const [x = 0, y = 0, width = 1920, height = 1080] = numbers;
+  return { x, y, width, height };
+}
+
+export function xdotool(env: NodeJS.ProcessEnv, ...args: string[]): string {
+  return execFileSync('xdotool', args, { env, encoding: 'utf8' }).trim();
+}
+
+/** X windows whose title is exactly `title` and that are mapped. */
+export function visibleWindows(env: NodeJS.ProcessEnv, title: string): string[] {
+  try {
+    return xdotool(env, 'search', '--onlyvisible', '--name', `^${title}$`).split('\n').filter(Boolean);
+  } catch {
+    return []; // xdotool exits 1 when nothing matches
+  }
+}
+
+export function screenshot(env: NodeJS.ProcessEnv, file: string): void {
+  execFileSync('import', ['-window', 'root', file], { env });
+}

@@ -1,0 +1,15 @@
+import { defineConfig } from 'vitest/config';
+
+// The real desktop host under Xvfb: one file at a time, each with its own
+// virtual display, so windows and input never cross between tests.
+export default defineConfig({
+  test: {
+    name: 'host-e2e',
+    root: __dirname,
+    include: ['host/**/*.test.ts'],
+    fileParallelism: false,
+    testTimeout: 60_000,
+    hookTimeout: 60_000,
+    pool: 'forks',
+  },
+});
