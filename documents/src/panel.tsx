@@ -1,11 +1,15 @@
+import { App } from '../../client/core/app/App';
+import { startClient } from '../../client/core/app/startClient';
 import { ThemeProvider } from '../../client/workspace/themes/ThemeProvider';
 import { mount } from './mount';
-import { StartingUp } from './panel/StartingUp';
+import { pages } from './panel/pages';
 import './panel/panel.css';
 
-mount(
-  'root',
-  <ThemeProvider>
-    <StartingUp />
-  </ThemeProvider>,
+startClient(() =>
+  mount(
+    'root',
+    <ThemeProvider>
+      <App pages={pages} />
+    </ThemeProvider>,
+  ),
 );

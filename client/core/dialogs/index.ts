@@ -1,0 +1,1 @@
+export { DialogProvider, useDialog, type ConfirmOptions, type DialogOptions, type DialogService, type PromptOptions } from './DialogProvider';

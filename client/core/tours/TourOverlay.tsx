@@ -1,0 +1,92 @@
+import { useId, useLayoutEffect, useState } from 'react';
+import { createPortal } from 'react-dom';
+import { placeTooltip, type AnchorBox } from './placement';
+import type { TourControls } from './useTour';
+import styles from './TourOverlay.module.css';
+
+const SPOTLIGHT_PADDING = 8;
+
+function measure(selector: string): AnchorBox | null {
+  const element = document.querySelector(selector);
+  if (element === null) return null;
+  const box = element.getBoundingClientRect();
+  if (box.width <= 0 || box.height <= 0) return null;
+  return { top: box.top, left: box.left, right: box.right, bottom: box.bottom };
+}
+
+/** The spotlight around the current step's anchor and the step's tooltip. */
+export function TourOverlay({ tour }: { tour: TourControls }) {
+  const { currentStep, stepIndex, totalSteps } = tour;
+  const selector = currentStep?.selector ?? null;
+  const titleId = useId();
+  const [anchor, setAnchor] = useState<AnchorBox | null>(null);
+  const [viewport, setViewport] = useState({ width: window.innerWidth, height: window.innerHeight });
+
+  useLayoutEffect(() => {
+    if (selector === null) {
+      setAnchor(null);
+      return;
+    }
+    const update = () => {
+      setAnchor(measure(selector));
+      setViewport({ width: window.innerWidth, height: window.innerHeight });
+    };
+    update();
+    window.addEventListener('resize', update);
+    window.addEventListener('scroll', update, true);
+    return () => {
+      window.removeEventListener('resize', update);
+      window.removeEventListener('scroll', update, true);
+    };
+  }, [selector]);
+
+  if (currentStep === null || anchor === null) return null;
+  const position = placeTooltip(anchor, viewport, currentStep.placement);
+  const last = stepIndex === totalSteps - 1;
+
+  return createPortal(
+    <>
+      <div
+        className={styles.spotlight}
+        aria-hidden="true"
+        style={{
+          top: anchor.top - SPOTLIGHT_PADDING,
+          left: anchor.left - SPOTLIGHT_PADDING,
+          width: anchor.right - anchor.left + 2 * SPOTLIGHT_PADDING,
+          height: anchor.bottom - anchor.top + 2 * SPOTLIGHT_PADDING,
+        }}
+      />
+      <section
+        role="dialog"
+        aria-labelledby={titleId}
+        className={styles.tooltip}
+        data-placement={position.placement}
+        style={{ width: position.width, left: position.left, top: position.top, bottom: position.bottom, maxHeight: position.maxHeight }}
+      >
+        <p className={styles.counter}>
+          Step {stepIndex + 1} of {totalSteps}
+        </p>
+        <h2 id={titleId} className={styles.title}>
+          {currentStep.title}
+        </h2>
+        <p className={styles.content}>{currentStep.content}</p>
+        <div className={styles.actions}>
+          <button type="button" className={styles.skip} onClick={tour.skip}>
+            Skip tour
+          </button>
+          <span className={styles.moves}>
+            {stepIndex > 0 && (
+              <button type="button" className={styles.back} onClick={tour.prev}>
+                Back
+              </button>
+            )}
+            <button type="button" className={styles.next} onClick={tour.next}>
+              {last ? 'Finish' : 'Next'}
+            </button>
+          </span>
+        </div>
+      </section>
+    </>,
+    document.body,
+  );
+}
