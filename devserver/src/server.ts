@@ -114,7 +114,8 @@ export function createServer(options: ServerOptions): DevServer {
 
   if ((options.seed ?? true) && isEmpty(db)) seedDemoData(ctx);
 
-  const app = Fastify({ logger, bodyLimit: JSON_BODY_LIMIT, trustProxy: false });
+  // Stopping ends every open connection, keep-alive ones included, so a stop never waits on a client.
+  const app = Fastify({ logger, bodyLimit: JSON_BODY_LIMIT, trustProxy: false, forceCloseConnections: true });
   app.decorateRequest('user', null);
 
   app.removeContentTypeParser('application/json');

@@ -1,5 +1,6 @@
 import fs from 'node:fs';
 import net from 'node:net';
+import os from 'node:os';
 import { once } from 'node:events';
 import { setTimeout as delay } from 'node:timers/promises';
 import path from 'node:path';
@@ -240,5 +241,53 @@ describe('library', () => {
     expect(inA).toEqual([expect.objectContaining({ body: 'keep this text', attachments: [] })]);
     expect(inB).toEqual([]); // the share message had nothing else, so it went too
     expect((await fetch(attachment.fileUrl)).status).toBe(404);
+  });
+});
+
+describe('slide deck previews with an office suite', () => {
+  it('converts a deck once, in the data folder, and serves the PDF to every later request', async () => {
+    // A stand-in for the office suite: writes "<input name>.pdf" into --outdir and counts its runs.
+    const bin = fs.mkdtempSync(path.join(os.tmpdir(), 'zelvo-office-'));
+    const script = path.join(bin, 'office');
+    const runs = path.join(bin, 'runs');
+    fs.writeFileSync(
+      script,
+      `#!/bin/sh
+while [ $# -gt 1 ]; do
+  if [ "$1" = "--outdir" ]; then out="$2"; fi
+  if [ "$1" = "--convert-to" ] && [ "$2" != "pdf" ]; then exit 3; fi
+  shift
+done
+name=$(basename "$1"); name=\${name%.*}
+printf '%%PDF-1.4 converted' > "$out/$name.pdf"
+echo run >> "${runs}"
+`,
+      { mode: 0o755 },
+    );
+    const office = await startTestServer({ libreOffice: script });
+    try {
+      const token = await office.signIn(PRIYA);
+      const channelId = (
+        await office.call('POST', '/api/chat/channels', { token, body: { type: 'GROUP', name: 'Decks', memberIds: [office.userId(MARCUS)] } })
+      ).body.data.id;
+      const uploaded = await office.upload('/api/chat/attachments/upload', token, {
+        name: 'Quarterly review.pptx',
+        type: 'application/vnd.openxmlformats-officedocument.presentationml.presentation',
+        bytes: 'PK fake deck',
+      });
+      await office.call('POST', `/api/chat/channels/${channelId}/messages`, { token, body: { attachments: [uploaded.body.data] } });
+      const preview = () =>
+        fetch(`${office.server.url}/api/chat/attachments/${uploaded.body.data.id}/preview`, { headers: { authorization: `Bearer ${token}` } });
+      const [first, second] = await Promise.all([preview(), preview()]);
+      const third = await preview();
+      for (const answer of [first, second, third]) {
+        expect([answer.status, answer.headers.get('content-type'), await answer.text()]).toEqual([200, 'application/pdf', '%PDF-1.4 converted']);
+      }
+      expect(first.headers.get('content-disposition')).toContain('Quarterly%20review.pdf');
+      expect(fs.readFileSync(runs, 'utf8').trim().split('\n')).toHaveLength(1);
+    } finally {
+      await office.close();
+      fs.rmSync(bin, { recursive: true, force: true });
+    }
   });
 });

@@ -62,7 +62,7 @@ function readCookie(request: FastifyRequest, name: string): string | undefined {
  * links to. It also serves the built client, so a browser tab runs end to end.
  */
 export function createWebApp(ctx: AppContext, options: WebAppOptions): FastifyInstance {
-  const app = Fastify({ logger: false, bodyLimit: 16 * 1024 });
+  const app = Fastify({ logger: false, bodyLimit: 16 * 1024, forceCloseConnections: true });
   app.addContentTypeParser('application/x-www-form-urlencoded', { parseAs: 'string' }, (_request, body, done) => {
     done(null, Object.fromEntries(new URLSearchParams(body as string)));
   });
