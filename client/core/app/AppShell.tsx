@@ -28,10 +28,19 @@ function entriesFor(user: SessionUser): readonly NavEntry[] {
   return NAV_ENTRIES.filter((entry) => !entry.adminOnly || isAdmin(user));
 }
 
-function NavLinkEntry({ entry, current, unread, className }: { entry: NavEntry; current: boolean; unread: number; className?: string }) {
+interface NavLinkEntryProps {
+  readonly entry: NavEntry;
+  readonly current: boolean;
+  readonly unread: number;
+  readonly className?: string;
+  /** Only the sidebar carries the application tour's anchors; in compact layout that tour has nothing to show. */
+  readonly tourAnchor?: boolean;
+}
+
+function NavLinkEntry({ entry, current, unread, className, tourAnchor = false }: NavLinkEntryProps) {
   const Icon = entry.icon;
   return (
-    <Link to={entry.path} className={className} aria-current={current ? 'page' : undefined} data-tour={entry.tourAnchor}>
+    <Link to={entry.path} className={className} aria-current={current ? 'page' : undefined} data-tour={tourAnchor ? entry.tourAnchor : undefined}>
       <Icon size={20} />
       <span className={styles.entryLabel}>{entry.label}</span>
       {entry.badge && <UnreadBadge count={unread} />}
@@ -51,7 +60,7 @@ function Sidebar({ user, pathname, unread }: { user: SessionUser; pathname: stri
           <div key={group} className={styles.group}>
             <h2 className={styles.groupTitle}>{group}</h2>
             {inGroup.map((entry) => (
-              <NavLinkEntry key={entry.path} entry={entry} current={pathname === entry.path} unread={unread} className={styles.sideEntry} />
+              <NavLinkEntry key={entry.path} entry={entry} current={pathname === entry.path} unread={unread} className={styles.sideEntry} tourAnchor />
             ))}
           </div>
         );
