@@ -13,11 +13,11 @@ const usage = `Usage: npm start -w devserver -- [options]
   --data <dir>        data folder (default devserver/data)                 env ZELVO_DATA
   --public-url <url>  address clients use for file links                   env ZELVO_PUBLIC_URL
   --cors <list>       comma-separated allowed origins                      env ZELVO_CORS_ORIGINS
-  --web-port <n>      company web application stand-in (default 5173)      env ZELVO_WEB_PORT
-  --no-web            do not start the web application stand-in
-  --client-dir <dir>  built client served by the stand-in                  env ZELVO_CLIENT_DIR
-  --test-mode         enable the test-only endpoints
-  --no-seed           do not seed demo data into a new database
+  --web-port <n>      also serve the web application stand-in on this port env ZELVO_WEB_PORT
+  --client-dir <dir>  built client for web mode (default build/documents) env ZELVO_CLIENT_DIR
+  --test-mode         enable the test-only endpoints                       env ZELVO_TEST_MODE=1
+  --seed              seed the demo company into a new database (the default)
+  --no-seed           start a new database empty
   --reset             delete the database and stored files, then seed afresh
   --quiet             no request log
   --help`;
@@ -30,9 +30,9 @@ const { values } = parseArgs({
     'public-url': { type: 'string' },
     cors: { type: 'string' },
     'web-port': { type: 'string' },
-    'no-web': { type: 'boolean' },
     'client-dir': { type: 'string' },
     'test-mode': { type: 'boolean' },
+    seed: { type: 'boolean' },
     'no-seed': { type: 'boolean' },
     reset: { type: 'boolean' },
     quiet: { type: 'boolean' },
@@ -65,26 +65,32 @@ if (values.reset) {
   console.log(`Reset the data in ${dataDir}.`);
 }
 const corsList = values.cors ?? env.ZELVO_CORS_ORIGINS;
-const server = await startServer({
-  port: port(values.port ?? env.ZELVO_PORT, 3001, '--port'),
-  host: values.host ?? env.ZELVO_HOST ?? 'localhost',
-  dataDir,
-  publicUrl: values['public-url'] ?? env.ZELVO_PUBLIC_URL,
-  corsOrigins: corsList ? corsList.split(',').map((o) => o.trim()).filter(Boolean) : DEFAULT_CORS_ORIGINS,
-  webPort: values['no-web'] ? null : port(values['web-port'] ?? env.ZELVO_WEB_PORT, 5173, '--web-port'),
-  clientDir: values['client-dir'] ?? env.ZELVO_CLIENT_DIR ?? path.join(here, '..', '..', 'client', 'dist'),
-  testMode: values['test-mode'] === true,
-  seed: values['no-seed'] !== true,
-  requestLog: values.quiet !== true,
-});
+const testMode = values['test-mode'] === true || env.ZELVO_TEST_MODE === '1';
+const webPortText = values['web-port'] ?? env.ZELVO_WEB_PORT;
+const webPort = webPortText ? port(webPortText, 0, '--web-port') : null;
+let server: Awaited<ReturnType<typeof startServer>>;
+try {
+  server = await startServer({
+    port: port(values.port ?? env.ZELVO_PORT, 3001, '--port'),
+    host: values.host ?? env.ZELVO_HOST ?? 'localhost',
+    dataDir,
+    publicUrl: values['public-url'] ?? env.ZELVO_PUBLIC_URL,
+    corsOrigins: corsList ? corsList.split(',').map((o) => o.trim()).filter(Boolean) : DEFAULT_CORS_ORIGINS,
+    webPort,
+    clientDir: values['client-dir'] ?? env.ZELVO_CLIENT_DIR ?? path.join(here, '..', '..', 'build', 'documents'),
+    testMode,
+    seed: values['no-seed'] !== true,
+    requestLog: values.quiet !== true,
+  });
+} catch (error) {
+  const code = (error as NodeJS.ErrnoException).code;
+  console.error(code === 'EADDRINUSE' ? `A port is already in use: ${(error as Error).message}` : error);
+  process.exit(1);
+}
 
 console.log(`Zelvo local chat server on ${server.url} (event stream ${server.url.replace(/^http/, 'ws')}/ws/chat)`);
-try {
-  console.log(`Company web application stand-in on ${server.webUrl}`);
-} catch {
-  // stand-in not started
-}
-if (values['test-mode']) console.log('Test mode: GET /test/sign-in-code?email= is enabled.');
+console.log(`Company web application stand-in on ${server.url}/login${webPort !== null ? ` and ${server.webUrl}` : ''}`);
+if (testMode) console.log('Test mode: GET /test/sign-in-code?email= is enabled.');
 
 const stop = async () => {
   await server.close();

@@ -25,7 +25,7 @@ import { Hub } from './realtime/hub.js';
 import { registerRealtimeRoute } from './realtime/route.js';
 import { registerScrumRoutes } from './scrum/routes.js';
 import { seedDemoData } from './seed/seed.js';
-import { createWebApp } from './webapp/routes.js';
+import { createWebApp, registerWebApp } from './webapp/routes.js';
 
 export interface ServerOptions {
   dataDir: string;
@@ -46,9 +46,12 @@ export interface ServerOptions {
   requestLog?: boolean;
   /** Office suite for slide previews: a path, or null for none; default: found on PATH. */
   libreOffice?: string | null;
-  /** Port of the company web application stand-in; null (the default) leaves it off. */
+  /**
+   * A second port for the company web application stand-in, for a client built to find it
+   * there. Its pages are always also served on the API port. Null (the default): no second port.
+   */
   webPort?: number | null;
-  /** Built client served by the web application stand-in. */
+  /** Built client (the documents build) served for web mode. */
   clientDir?: string;
 }
 
@@ -57,7 +60,7 @@ export interface DevServer {
   readonly ctx: AppContext;
   /** Base address of the API; throws until `listen()` has finished. */
   readonly url: string;
-  /** Base address of the web application stand-in; throws unless it is listening. */
+  /** Base address of the web application stand-in's own port; throws unless it is listening. */
   readonly webUrl: string;
   listen(): Promise<void>;
   close(): Promise<void>;
@@ -167,6 +170,9 @@ export function createServer(options: ServerOptions): DevServer {
     registerCompanyRoutes(scope, ctx);
     registerRealtimeRoute(scope, ctx, corsOrigins);
   });
+  void app.register(async (scope) =>
+    registerWebApp(scope, ctx, { selfOrigin: () => ctx.publicUrl(), clientDir: options.clientDir, corsOrigins }),
+  );
 
   return {
     app,

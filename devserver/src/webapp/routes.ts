@@ -23,7 +23,7 @@ const STATIC_TYPES: Record<string, string> = {
   '.map': 'application/json',
 };
 
-interface WebAppOptions {
+export interface WebAppOptions {
   /** This stand-in's own origin as it was bound, never taken from a request header. */
   selfOrigin: () => string;
   clientDir?: string;
@@ -56,19 +56,30 @@ function readCookie(request: FastifyRequest, name: string): string | undefined {
   return undefined;
 }
 
-/**
- * A stand-in for the company web application on the web-mode port: e-mailed-code sign-in
- * that hands a token back to the page that asked, silent SSO, and the pages the client
- * links to. It also serves the built client, so a browser tab runs end to end.
- */
+/** Paths of the chat server itself, which keep their JSON answers when the pages share its port. */
+const API_PATH = /^\/(api|auth|files|ws|test)(\/|$)/;
+
+/** A separate server for the stand-in, for a client built to find it on its own port. */
 export function createWebApp(ctx: AppContext, options: WebAppOptions): FastifyInstance {
   const app = Fastify({ logger: false, bodyLimit: 16 * 1024, forceCloseConnections: true });
-  app.addContentTypeParser('application/x-www-form-urlencoded', { parseAs: 'string' }, (_request, body, done) => {
+  void app.register(async (scope) => registerWebApp(scope, ctx, options));
+  return app;
+}
+
+/**
+ * A stand-in for the company web application: e-mailed-code sign-in that hands a token
+ * back to the page that asked, silent SSO, and the pages the client links to. With a
+ * built client it also serves that, so a browser tab runs end to end.
+ */
+export function registerWebApp(app: FastifyInstance, ctx: AppContext, options: WebAppOptions): void {
+  app.addContentTypeParser('application/x-www-form-urlencoded', { parseAs: 'string', bodyLimit: 16 * 1024 }, (_request, body, done) => {
     done(null, Object.fromEntries(new URLSearchParams(body as string)));
   });
-  app.setErrorHandler((error: Error & { statusCode?: number }, _request, reply) => {
+  app.setErrorHandler((error: Error & { statusCode?: number }, request, reply) => {
     const status = error instanceof HttpError ? error.status : (error.statusCode ?? 500);
-    return page(reply, 'Something went wrong', `<p class="error">${escapeHtml(status < 500 ? error.message : 'Please try again.')}</p>`, status);
+    const text = status < 500 ? error.message : 'Please try again.';
+    if (API_PATH.test(request.url)) return reply.code(status).send({ error: text });
+    return page(reply, 'Something went wrong', `<p class="error">${escapeHtml(text)}</p>`, status);
   });
 
   /** Where a finished sign-in may send the browser: this site, a local page, or an allowed client origin. */
@@ -188,8 +199,9 @@ export function createWebApp(ctx: AppContext, options: WebAppOptions): FastifyIn
   // The built client, with the single-page fallback to index.html for its own routes.
   const root = options.clientDir ? path.resolve(options.clientDir) : null;
   app.get('/*', async (request, reply) => {
+    if (API_PATH.test(request.url)) return reply.code(404).send({ error: 'Not found.' });
     if (!root || !fs.existsSync(path.join(root, 'index.html'))) {
-      return page(reply, 'Client not built', '<p>Build the client for web mode, then start the server with <code>--client-dir</code>.</p>', 404);
+      return page(reply, 'Client not built', '<p>Build the documents (<code>npm run build -w documents</code>), then start the server with <code>--client-dir</code>.</p>', 404);
     }
     let requested: string;
     try {
@@ -207,6 +219,4 @@ export function createWebApp(ctx: AppContext, options: WebAppOptions): FastifyIn
       .header('cache-control', target.endsWith('index.html') || target.endsWith('sw.js') ? 'no-cache' : 'public, max-age=3600')
       .send(fs.createReadStream(target));
   });
-
-  return app;
 }
