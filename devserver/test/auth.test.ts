@@ -75,9 +75,12 @@ describe('sign-in with an e-mailed code', () => {
     expect((await t.call('POST', '/auth/otp/request', { body: { email: EMMA } })).status).toBe(200);
   });
 
-  it('answers an unknown address like a known one but sends no code', async () => {
-    const answer = await t.call('POST', '/auth/otp/request', { body: { email: 'nobody@lumen.example' } });
-    expect(answer.status).toBe(200);
+  it('answers an unknown address like a known one, limits included, but sends no code', async () => {
+    const answers: number[] = [];
+    for (let n = 0; n <= MAX_REQUESTS_PER_WINDOW; n++) {
+      answers.push((await t.call('POST', '/auth/otp/request', { body: { email: 'nobody@lumen.example' } })).status);
+    }
+    expect(answers).toEqual([...Array(MAX_REQUESTS_PER_WINDOW).fill(200), 429]);
     expect((await t.call('GET', '/test/sign-in-code?email=nobody%40lumen.example')).status).toBe(400);
     expect(t.logs.some((line) => line.startsWith('Sign-in code for nobody@'))).toBe(false);
   });

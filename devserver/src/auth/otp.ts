@@ -29,8 +29,12 @@ export class OtpService {
     return createHmac('sha256', this.key).update(`${email}\n${code}`).digest('hex');
   }
 
-  /** Creates a fresh code for the address, replacing any earlier one. */
-  issue(email: string): string {
+  /**
+   * Counts a code request against the address's limit and, when the address may sign in,
+   * creates a fresh code (replacing any earlier one). Unknown addresses count too, so the
+   * limit does not tell who has an account.
+   */
+  request(email: string, maySignIn: boolean): string | null {
     const now = this.clock.now();
     this.db.prepare('DELETE FROM otp_requests WHERE requested_at <= ?').run(now - REQUEST_WINDOW_MS);
     const { n } = this.db
@@ -39,9 +43,10 @@ export class OtpService {
     if (n >= MAX_REQUESTS_PER_WINDOW) {
       throw tooMany('Too many codes were requested for this address. Try again in an hour.');
     }
+    this.db.prepare('INSERT INTO otp_requests (email, requested_at) VALUES (?, ?)').run(email, now);
+    if (!maySignIn) return null;
     const code = String(randomInt(0, 1_000_000)).padStart(6, '0');
     this.db.transaction(() => {
-      this.db.prepare('INSERT INTO otp_requests (email, requested_at) VALUES (?, ?)').run(email, now);
       this.db
         .prepare(
           `INSERT INTO otp_codes (email, code_hash, expires_at, attempts) VALUES (?, ?, ?, 0)

@@ -46,6 +46,15 @@ export function signInGuard(ctx: AppContext) {
   };
 }
 
+/** Issues and "sends" (logs) a sign-in code when the address has an account or an invitation. */
+export function requestSignInCode(ctx: AppContext, address: string): void {
+  const known =
+    ctx.db.prepare('SELECT 1 FROM users WHERE email = ? AND removed_at IS NULL').get(address) ||
+    ctx.db.prepare('SELECT 1 FROM invites WHERE email = ? AND expires_at > ?').get(address, ctx.stamp.nowIso());
+  const code = ctx.otp.request(address, Boolean(known));
+  ctx.log(code ? `Sign-in code for ${address}: ${code}` : `No account for ${address}; no sign-in code sent.`);
+}
+
 function nameFromAddress(address: string): string {
   const local = address.split('@')[0] ?? address;
   const words = local.split(/[._-]+/).filter(Boolean);
@@ -63,13 +72,8 @@ export function registerAuthRoutes(app: FastifyInstance, ctx: AppContext): void 
 
   app.post('/auth/otp/request', async (request) => {
     const body = parseBody({ email }, request.body);
-    if (userByEmail(body.email) || pendingInvite(body.email)) {
-      const code = ctx.otp.issue(body.email);
-      ctx.log(`Sign-in code for ${body.email}: ${code}`);
-    } else {
-      // Same answer as for a known address, so the form does not reveal who has an account.
-      ctx.log(`No account for ${body.email}; no sign-in code sent.`);
-    }
+    requestSignInCode(ctx, body.email);
+    // The same answer for every address, so the form does not reveal who has an account.
     return { ok: true, message: 'If that address has an account, a sign-in code is on its way.' };
   });
 

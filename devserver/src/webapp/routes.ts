@@ -2,6 +2,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import Fastify, { type FastifyInstance, type FastifyReply, type FastifyRequest } from 'fastify';
 import type { AppContext } from '../context.js';
+import { requestSignInCode } from '../auth/routes.js';
 import { activeUser } from '../company/members.js';
 import { HttpError } from '../http/errors.js';
 import { email as emailCheck } from '../http/validate.js';
@@ -137,14 +138,10 @@ export function registerWebApp(app: FastifyInstance, ctx: AppContext, options: W
     } catch (error) {
       return page(reply, 'Sign in to Zelvo', emailForm(returnTo, (error as Error).message), 400);
     }
-    const known = ctx.db.prepare('SELECT 1 FROM users WHERE email = ? AND removed_at IS NULL').get(address);
-    const invited = ctx.db.prepare('SELECT 1 FROM invites WHERE email = ? AND expires_at > ?').get(address, ctx.stamp.nowIso());
-    if (known || invited) {
-      try {
-        ctx.log(`Sign-in code for ${address}: ${ctx.otp.issue(address)}`);
-      } catch (error) {
-        return page(reply, 'Sign in to Zelvo', emailForm(returnTo, (error as Error).message), 429);
-      }
+    try {
+      requestSignInCode(ctx, address);
+    } catch (error) {
+      return page(reply, 'Sign in to Zelvo', emailForm(returnTo, (error as Error).message), 429);
     }
     return page(reply, 'Sign in to Zelvo', codeForm(returnTo, address));
   });
