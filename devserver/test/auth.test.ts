@@ -152,6 +152,14 @@ describe('session tokens', () => {
     expect((await t.call('POST', '/auth/refresh', { token })).status).toBe(401);
   });
 
+  it.each(['/%61pi/chat/channels', '/auth/%6De', '/api//chat/channels', '/api/chat/channels/'])(
+    'guards %s, another spelling of a guarded address',
+    async (route) => {
+      const answer = await t.call('GET', route);
+      expect(answer.status).toBe(401);
+    },
+  );
+
   it.each(GUARDED)('%s %s answers 401 without a token', async (method, route) => {
     const answer = await t.call(method, route, { body: method === 'GET' || method === 'DELETE' ? undefined : {} });
     expect(answer.status).toBe(401);

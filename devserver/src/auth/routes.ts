@@ -27,8 +27,11 @@ export function needsSignIn(path: string): boolean {
 export function signInGuard(ctx: AppContext) {
   return async (request: FastifyRequest) => {
     request.user = null;
-    const path = request.url.split('?')[0]!;
-    if (request.method === 'OPTIONS' || !needsSignIn(path)) return;
+    // Judged by the matched route's own pattern too, so no spelling of an address (such as
+    // "/%61pi/…") reaches a guarded handler unchecked.
+    const pattern = request.routeOptions.url;
+    const guarded = needsSignIn(request.url.split('?')[0]!) || (pattern !== undefined && needsSignIn(pattern));
+    if (request.method === 'OPTIONS' || !guarded) return;
     const claims = await ctx.tokens.verify(bearerToken(request.headers.authorization));
     if (!claims) throw unauthorized();
     const row = activeUser(ctx, claims.userId);

@@ -58,10 +58,6 @@ export async function receiveUpload(request: FastifyRequest, store: FileStore, r
     store.discard(received.tempPath);
     throw tooLarge(tooLargeText());
   }
-  if (received.size === 0) {
-    store.discard(received.tempPath);
-    throw badRequest(`"${fileName}" is empty.`);
-  }
   const storageName = store.commit(received.tempPath, EXTENSION_OF[mimeType] ?? 'bin');
   return { storageName, fileName, mimeType, sizeBytes: received.size };
 }
