@@ -50,6 +50,7 @@ const MALFORMED: [label: string, method: string, route: () => string, body: unkn
   ['a push endpoint that is not https', 'POST', () => '/api/chat/push/subscribe', { endpoint: 'javascript:alert(1)', keys: { p256dh: 'a', auth: 'b' } }],
   ['a device for an unknown platform', 'POST', () => '/api/chat/push/devices', { token: 'abc', platform: 'windows-phone' }],
   ['consent without a device label', 'POST', () => '/api/monitor/consent', {}],
+  ['activity taken without the indicator', 'POST', () => '/api/monitor/activity', { deviceLabel: 'pc', indicatorShown: false, samples: [] }],
   ['activity samples that are not a list', 'POST', () => '/api/monitor/activity', { deviceLabel: 'pc', indicatorShown: true, samples: {} }],
   ['an activity sample with a bad time', 'POST', () => '/api/monitor/activity', {
     deviceLabel: 'pc', indicatorShown: true, samples: [{ activeApp: 'a', windowTitle: 'b', idleSeconds: 1, active: true, sampledAt: 'now' }],

@@ -1,6 +1,6 @@
 import type { FastifyInstance } from 'fastify';
 import { currentUser, isCompanyAdmin, type AppContext } from '../context.js';
-import { forbidden, notFound } from '../http/errors.js';
+import { badRequest, forbidden, notFound } from '../http/errors.js';
 import { arrayOf, bool, isoTime, nullable, num, object, parseBody, parseId, str } from '../http/validate.js';
 
 export const ACTIVITY_BODY_LIMIT = 256 * 1024;
@@ -48,6 +48,8 @@ export function registerMonitorRoutes(app: FastifyInstance, ctx: AppContext): vo
       { deviceLabel, indicatorShown: bool, samples: arrayOf(sample, { max: MAX_SAMPLES_PER_UPLOAD }) },
       request.body,
     );
+    // Monitoring is never covert: readings taken without the on-screen indicator are refused.
+    if (!body.indicatorShown) throw badRequest('Activity is accepted only while the monitoring indicator is shown.');
     const receivedAt = ctx.stamp.nowIso();
     const insert = db.prepare(
       `INSERT INTO monitor_activity (user_id, device_label, active_app, window_title, idle_seconds, active, sampled_at, received_at)
