@@ -35,9 +35,6 @@ afterAll(async () => {
 
 async function navigate(page: PageSession, url: string): Promise<string | undefined> {
   const result = await page.send<{ errorText?: string }>('Page.navigate', { url });
-  if (!result.errorText) {
-    await waitFor(`${url} to load`, () => page.evaluate<boolean>(`document.readyState === 'complete' && location.href === ${JSON.stringify(url)}`));
-  }
   return result.errorText;
 }
 
@@ -77,13 +74,14 @@ describe('served documents', () => {
   ])('answers %s with the document titled %s', async (url, title) => {
     const monitor = await host.page('monitor');
     expect(await navigate(monitor, url)).toBeUndefined();
-    expect(await monitor.evaluate('document.title')).toBe(title);
+    await waitFor(`${url} to load`, async () => (await monitor.evaluate('document.title')) === title || undefined);
   });
 
   it('misses cleanly on a file outside the table', async () => {
     const monitor = await host.page('monitor');
     expect(await navigate(monitor, 'zelvo://app/assets/not-built.js')).toMatch(/ERR_FILE_NOT_FOUND/);
     expect(await navigate(monitor, 'zelvo://app/monitor.html')).toBeUndefined();
+    await waitFor('the monitor document', async () => (await monitor.evaluate('document.title')) === 'Monitored' || undefined);
   });
 });
 
@@ -138,13 +136,12 @@ describe('themes', () => {
     expect(await themeOf(panel)).toEqual(expected);
   });
 
-  it('carries a choice in the panel over to the bubble’s accent', async () => {
+  it('carries a change of the stored choice in another window over to the bubble’s accent', async () => {
     const panel = await host.page('panel');
     const bubble = await host.page('bubble');
-    await panel.evaluate(`document.querySelector('button[aria-label="VS Code Dark"]').click()`);
-    expect((await themeOf(panel)).theme).toBe('vscode-dark');
+    await panel.evaluate(`localStorage.setItem('zelvo-v3-theme-v2', 'vscode-dark')`);
     await waitFor('the bubble accent', async () => ((await bubbleAccent(bubble)) === '#0078d4') || undefined);
-    await panel.evaluate(`document.querySelector('button[aria-label="Monokai"]').click()`);
+    await panel.evaluate(`localStorage.setItem('zelvo-v3-theme-v2', 'monokai')`);
     await waitFor('the bubble accent', async () => ((await bubbleAccent(bubble)) === '#a6e22e') || undefined);
   });
 });

@@ -11,6 +11,7 @@ import {
   launchHost,
   newProfile,
   recordEvents,
+  launchSettled,
   type HostProfile,
   type RunningHost,
 } from '../lib/host.ts';
@@ -49,26 +50,26 @@ async function quitFromTray(env: NodeJS.ProcessEnv) {
 }
 
 describe('start-up', () => {
-  it('shows only the bubble, at the bottom-right of the work area on a first run', async () => {
+  it('shows the bubble at the bottom-right of the work area, and the signed-out client opens the panel once', async () => {
     profile = newProfile(display.env);
     expect(existsSync(configFile(profile, '.window-state.json'))).toBe(false);
     host = await launchHost(profile);
 
     const [panel, bubble, monitor] = await Promise.all([host.page('panel'), host.page('bubble'), host.page('monitor')]);
     await waitFor('the bubble to be mapped', () => visibleWindows(display.env, 'Zelvo Chat Bubble').length === 1 || undefined);
-    expect(visibleWindows(display.env, 'Zelvo Chat')).toEqual([]);
-    expect(visibleWindows(display.env, 'Monitored')).toEqual([]);
-    expect(await panel.evaluate('document.visibilityState')).toBe('hidden');
-    expect(await monitor.evaluate('document.visibilityState')).toBe('hidden');
-
     const area = workArea(display.env);
     expect(area.height).toBeLessThan(1080); // the tray panel's strut is honoured
     expect(await position(bubble)).toEqual({ x: area.x + area.width - 112 - 24, y: area.y + area.height - 112 - 24 });
+
+    // Nobody is signed in: the client asks the host to open the panel for signing in.
+    await waitFor('the panel to open', async () => (await panel.evaluate('document.visibilityState')) === 'visible' || undefined);
+    expect(visibleWindows(display.env, 'Zelvo Chat')).toHaveLength(1);
+    expect(await monitor.evaluate('document.visibilityState')).toBe('hidden');
   });
 
   it('hands a second launch over to the running copy, which opens its panel', async () => {
     profile = newProfile(display.env);
-    host = await launchHost(profile);
+    host = await launchSettled(profile);
     const panel = await host.page('panel');
     const opened = await recordEvents(panel, 'panel:open');
 
@@ -88,7 +89,7 @@ describe('start-up', () => {
 
   it('turns close requests into the panel closing through its UI, and hides the bubble', async () => {
     profile = newProfile(display.env);
-    host = await launchHost(profile);
+    host = await launchSettled(profile);
     const panel = await host.page('panel');
     await invoke(panel, 'toggle_panel');
     await waitFor('the panel window', () => visibleWindows(display.env, 'Zelvo Chat')[0]);
@@ -116,21 +117,22 @@ describe('start-up', () => {
 describe('window positions', () => {
   it('are saved on quitting from the tray and restored on the next start', async () => {
     profile = newProfile(display.env);
-    host = await launchHost(profile);
+    host = await launchSettled(profile);
     const bubbleWindow = await waitFor('the bubble', () => visibleWindows(display.env, 'Zelvo Chat Bubble')[0]);
-    xdotool(display.env, 'windowmove', '--sync', bubbleWindow, '300', '200');
+    // A spot where the panel opens beside the bubble without pushing it.
+    xdotool(display.env, 'windowmove', '--sync', bubbleWindow, '1200', '800');
     const bubble = await host.page('bubble');
     await waitFor('the bubble to move', async () => {
       const p = await position(bubble);
-      return (p.x === 300 && p.y === 200) || undefined;
+      return (p.x === 1200 && p.y === 800) || undefined;
     });
 
     await quitFromTray(display.env);
     expect(await host.exited).toBe(0);
     const saved = JSON.parse(readFileSync(configFile(profile, '.window-state.json'), 'utf8'));
-    expect(saved.bubble).toEqual({ x: 300, y: 200 });
+    expect(saved.bubble).toEqual({ x: 1200, y: 800 });
 
     host = await launchHost(profile);
-    expect(await position(await host.page('bubble'))).toEqual({ x: 300, y: 200 });
+    expect(await position(await host.page('bubble'))).toEqual({ x: 1200, y: 800 });
   });
 });

@@ -130,3 +130,17 @@ export async function recordEvents(page: PageSession, event: string): Promise<()
   );
   return () => page.evaluate<unknown[]>(`window.${key}`);
 }
+
+/**
+ * Launches the host and lets the signed-out client's one-time request to
+ * open the panel (for signing in) play out, then hides the panel again, so a
+ * test starts from the bubble alone.
+ */
+export async function launchSettled(profile: HostProfile): Promise<RunningHost> {
+  const host = await launchHost(profile);
+  const panel = await host.page('panel');
+  await waitFor('the client to open the panel', async () => (await panel.evaluate('document.visibilityState')) === 'visible' || undefined);
+  await invoke(panel, 'hide_panel');
+  await waitFor('the panel to hide', async () => (await panel.evaluate('document.visibilityState')) === 'hidden' || undefined);
+  return host;
+}
