@@ -4,6 +4,7 @@ import http from 'node:http';
 import type { AddressInfo } from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
+import { createRequire } from 'node:module';
 import { promisify } from 'node:util';
 import { chromium, type Browser, type Page } from 'playwright-core';
 import { createServer, type DevServer } from '../../../devserver/src/server.ts';
@@ -50,6 +51,42 @@ async function freePort(): Promise<number> {
   const { port } = probe.address() as AddressInfo;
   await new Promise((resolve) => probe.close(resolve));
   return port;
+}
+
+/**
+ * Makes the tab look like the desktop host's panel to the client: the host
+ * object is there before any script runs, and every command sent to it is
+ * kept in `window.hostCommands` for the test to read.
+ */
+export async function standInForDesktopHost(tab: Page): Promise<void> {
+  await tab.addInitScript(() => {
+    const commands: string[] = [];
+    Object.assign(window, {
+      hostCommands: commands,
+      __ZELVO_HOST__: {
+        invoke: async (command: string) => {
+          commands.push(command);
+          return null;
+        },
+        listen: async () => () => undefined,
+        ready: Promise.resolve(),
+      },
+    });
+  });
+}
+
+const axeSource = fs.readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
+
+/** The serious and critical accessibility violations axe finds on the tab's page. */
+export async function seriousAccessibilityViolations(tab: Page): Promise<string[]> {
+  await tab.addScriptTag({ content: axeSource });
+  const violations = await tab.evaluate(async () => {
+    const axe = (window as unknown as { axe: { run(): Promise<{ violations: { id: string; impact: string; nodes: { target: string[] }[] }[] }> } }).axe;
+    return (await axe.run()).violations;
+  });
+  return violations
+    .filter((violation) => violation.impact === 'serious' || violation.impact === 'critical')
+    .map((violation) => `${violation.id}: ${violation.nodes.map((node) => node.target.join(' ')).join(', ')}`);
 }
 
 export interface WebSetting {
