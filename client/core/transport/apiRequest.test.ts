@@ -112,10 +112,16 @@ describe('API groups', () => {
     ['messages.list with a cursor', () => messages.list('c1', '2026-01-01T00:00:00.000Z|m 1'), 'GET /api/chat/channels/c1/messages?before=2026-01-01T00%3A00%3A00.000Z%7Cm%201'],
     ['channels.markRead', () => channels.markRead('c1'), 'POST /api/chat/channels/c1/read'],
     ['channels.setAdmin', () => channels.setAdmin('c1', 'u2', true), 'PATCH /api/chat/channels/c1/members/u2'],
+    ['an id with separators', () => channels.removeMember('c/1', '../u?x=1'), 'DELETE /api/chat/channels/c%2F1/members/..%2Fu%3Fx%3D1'],
   ])('%s calls %s and answers the data member', async (_name, call, line) => {
     fetchMock.mockResolvedValue(Response.json({ data: ['x'] }));
     await expect(call()).resolves.toEqual(['x']);
     expect(requested()).toBe(line);
+  });
+
+  it.each(['', '.', '..'])('refuses %j as an id rather than call another path', async (bad) => {
+    await expect(messages.remove(bad)).rejects.toThrow(TypeError);
+    expect(fetchMock).not.toHaveBeenCalled();
   });
 
   it('builds the library query from non-empty filter fields and answers items with hasMore', async () => {

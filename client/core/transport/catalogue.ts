@@ -11,7 +11,8 @@ interface Envelope<T> {
   readonly data: T;
 }
 
-const data = async <T>(call: Promise<Envelope<T>>): Promise<T> => (await call).data;
+/** The `data` member of a call's answer; a bad id fails the call rather than throwing. */
+const data = async <T>(call: () => Promise<Envelope<T>>): Promise<T> => (await call()).data;
 
 /** Query string (with `?`) from the non-empty fields of `fields`. */
 export function queryString(fields: Record<string, string | number | boolean | null | undefined>): string {
@@ -26,54 +27,64 @@ export function queryString(fields: Record<string, string | number | boolean | n
 
 type Body = Record<string, unknown>;
 
+/**
+ * An id as one path segment. Ids come from the server and are plain tokens in
+ * practice; an odd one (with `/` or `?`, or a dot segment) must not reach
+ * another endpoint.
+ */
+function id(value: string): string {
+  if (value === '' || value === '.' || value === '..') throw new TypeError(`"${value}" is not an id`);
+  return encodeURIComponent(value);
+}
+
 export const users = {
-  list: <T = unknown>() => data(api.get<Envelope<T>>('/api/chat/users')),
+  list: <T = unknown>() => data(() => api.get<Envelope<T>>('/api/chat/users')),
 };
 
 export const channels = {
   list: <T = unknown>(options: { archived?: boolean } = {}) =>
-    data(api.get<Envelope<T>>(`/api/chat/channels${options.archived ? '?archived=true' : ''}`)),
-  create: <T = unknown>(body: Body) => data(api.post<Envelope<T>>('/api/chat/channels', body)),
-  markRead: <T = unknown>(channelId: string) => data(api.post<Envelope<T>>(`/api/chat/channels/${channelId}/read`, {})),
-  update: <T = unknown>(channelId: string, body: Body) => data(api.patch<Envelope<T>>(`/api/chat/channels/${channelId}`, body)),
+    data(() => api.get<Envelope<T>>(`/api/chat/channels${options.archived ? '?archived=true' : ''}`)),
+  create: <T = unknown>(body: Body) => data(() => api.post<Envelope<T>>('/api/chat/channels', body)),
+  markRead: <T = unknown>(channelId: string) => data(() => api.post<Envelope<T>>(`/api/chat/channels/${id(channelId)}/read`, {})),
+  update: <T = unknown>(channelId: string, body: Body) => data(() => api.patch<Envelope<T>>(`/api/chat/channels/${id(channelId)}`, body)),
   addMembers: <T = unknown>(channelId: string, userIds: readonly string[]) =>
-    data(api.post<Envelope<T>>(`/api/chat/channels/${channelId}/members`, { userIds })),
+    data(() => api.post<Envelope<T>>(`/api/chat/channels/${id(channelId)}/members`, { userIds })),
   removeMember: <T = unknown>(channelId: string, userId: string) =>
-    data(api.delete<Envelope<T>>(`/api/chat/channels/${channelId}/members/${userId}`)),
+    data(() => api.delete<Envelope<T>>(`/api/chat/channels/${id(channelId)}/members/${id(userId)}`)),
   setAdmin: <T = unknown>(channelId: string, userId: string, isAdmin: boolean) =>
-    data(api.patch<Envelope<T>>(`/api/chat/channels/${channelId}/members/${userId}`, { isAdmin })),
+    data(() => api.patch<Envelope<T>>(`/api/chat/channels/${id(channelId)}/members/${id(userId)}`, { isAdmin })),
   uploadAvatar: <T = unknown>(channelId: string, file: File, onProgress?: Progress) =>
-    data(uploadFile<Envelope<T>>(`/api/chat/channels/${channelId}/avatar`, file, onProgress)),
-  removeAvatar: <T = unknown>(channelId: string) => data(api.delete<Envelope<T>>(`/api/chat/channels/${channelId}/avatar`)),
+    data(() => uploadFile<Envelope<T>>(`/api/chat/channels/${id(channelId)}/avatar`, file, onProgress)),
+  removeAvatar: <T = unknown>(channelId: string) => data(() => api.delete<Envelope<T>>(`/api/chat/channels/${id(channelId)}/avatar`)),
 };
 
 export const messages = {
   list: <T = unknown>(channelId: string, before?: string) =>
-    data(
+    data(() =>
       api.get<Envelope<T>>(
-        `/api/chat/channels/${channelId}/messages${before !== undefined ? `?before=${encodeURIComponent(before)}` : ''}`,
+        `/api/chat/channels/${id(channelId)}/messages${before !== undefined ? `?before=${encodeURIComponent(before)}` : ''}`,
       ),
     ),
-  send: <T = unknown>(channelId: string, body: Body) => data(api.post<Envelope<T>>(`/api/chat/channels/${channelId}/messages`, body)),
-  edit: <T = unknown>(messageId: string, body: string) => data(api.patch<Envelope<T>>(`/api/chat/messages/${messageId}`, { body })),
-  remove: <T = unknown>(messageId: string) => data(api.delete<Envelope<T>>(`/api/chat/messages/${messageId}`)),
+  send: <T = unknown>(channelId: string, body: Body) => data(() => api.post<Envelope<T>>(`/api/chat/channels/${id(channelId)}/messages`, body)),
+  edit: <T = unknown>(messageId: string, body: string) => data(() => api.patch<Envelope<T>>(`/api/chat/messages/${id(messageId)}`, { body })),
+  remove: <T = unknown>(messageId: string) => data(() => api.delete<Envelope<T>>(`/api/chat/messages/${id(messageId)}`)),
 };
 
 export const attachments = {
   upload: <T = unknown>(file: File, onProgress?: Progress) =>
-    data(uploadFile<Envelope<T>>('/api/chat/attachments/upload', file, onProgress)),
+    data(() => uploadFile<Envelope<T>>('/api/chat/attachments/upload', file, onProgress)),
   share: <T = unknown>(attachmentId: string, body: Body) =>
-    data(api.post<Envelope<T>>(`/api/chat/attachments/${attachmentId}/share`, body)),
-  remove: <T = unknown>(attachmentId: string) => data(api.delete<Envelope<T>>(`/api/chat/attachments/${attachmentId}`)),
-  download: (attachmentId: string, onProgress?: Progress) =>
-    downloadFile(`/api/chat/attachments/${attachmentId}/download`, onProgress),
-  preview: (attachmentId: string, onProgress?: Progress) => downloadFile(`/api/chat/attachments/${attachmentId}/preview`, onProgress),
+    data(() => api.post<Envelope<T>>(`/api/chat/attachments/${id(attachmentId)}/share`, body)),
+  remove: <T = unknown>(attachmentId: string) => data(() => api.delete<Envelope<T>>(`/api/chat/attachments/${id(attachmentId)}`)),
+  download: async (attachmentId: string, onProgress?: Progress) =>
+    downloadFile(`/api/chat/attachments/${id(attachmentId)}/download`, onProgress),
+  preview: async (attachmentId: string, onProgress?: Progress) => downloadFile(`/api/chat/attachments/${id(attachmentId)}/preview`, onProgress),
 };
 
 export type LibraryFilter = Record<string, string | number | boolean | null | undefined>;
 
 export const library = {
-  upload: <T = unknown>(file: File, onProgress?: Progress) => data(uploadFile<Envelope<T>>('/api/chat/library/upload', file, onProgress)),
+  upload: <T = unknown>(file: File, onProgress?: Progress) => data(() => uploadFile<Envelope<T>>('/api/chat/library/upload', file, onProgress)),
   list: async <T = unknown>(filter: LibraryFilter = {}): Promise<{ items: T; hasMore: boolean }> => {
     const answer = await api.get<Envelope<T> & { meta?: { hasMore?: unknown } }>(`/api/chat/library${queryString(filter)}`);
     return { items: answer.data, hasMore: answer.meta?.hasMore === true };
@@ -81,60 +92,60 @@ export const library = {
 };
 
 export const push = {
-  vapidPublicKey: () => data(api.get<Envelope<{ publicKey: string }>>('/api/chat/push/vapid-public-key')),
-  subscribe: <T = unknown>(body: Body) => data(api.post<Envelope<T>>('/api/chat/push/subscribe', body)),
+  vapidPublicKey: () => data(() => api.get<Envelope<{ publicKey: string }>>('/api/chat/push/vapid-public-key')),
+  subscribe: <T = unknown>(body: Body) => data(() => api.post<Envelope<T>>('/api/chat/push/subscribe', body)),
   unsubscribe: <T = unknown>(endpoint: string) =>
-    data(api.delete<Envelope<T>>(`/api/chat/push/subscribe?endpoint=${encodeURIComponent(endpoint)}`)),
-  registerDevice: <T = unknown>(body: Body) => data(api.post<Envelope<T>>('/api/chat/push/devices', body)),
+    data(() => api.delete<Envelope<T>>(`/api/chat/push/subscribe?endpoint=${encodeURIComponent(endpoint)}`)),
+  registerDevice: <T = unknown>(body: Body) => data(() => api.post<Envelope<T>>('/api/chat/push/devices', body)),
   unregisterDevice: <T = unknown>(deviceToken: string) =>
-    data(api.delete<Envelope<T>>(`/api/chat/push/devices?token=${encodeURIComponent(deviceToken)}`)),
+    data(() => api.delete<Envelope<T>>(`/api/chat/push/devices?token=${encodeURIComponent(deviceToken)}`)),
 };
 
 export const monitor = {
-  getPolicy: <T = unknown>() => data(api.get<Envelope<T>>('/api/monitor/policy')),
-  recordConsent: <T = unknown>(body: Body) => data(api.post<Envelope<T>>('/api/monitor/consent', body)),
-  sendActivity: <T = unknown>(body: Body) => data(api.post<Envelope<T>>('/api/monitor/activity', body)),
+  getPolicy: <T = unknown>() => data(() => api.get<Envelope<T>>('/api/monitor/policy')),
+  recordConsent: <T = unknown>(body: Body) => data(() => api.post<Envelope<T>>('/api/monitor/consent', body)),
+  sendActivity: <T = unknown>(body: Body) => data(() => api.post<Envelope<T>>('/api/monitor/activity', body)),
 };
 
 export const boards = {
-  list: <T = unknown>() => data(api.get<Envelope<T>>('/api/scrum/boards')),
-  create: <T = unknown>(body: Body) => data(api.post<Envelope<T>>('/api/scrum/boards', body)),
-  connect: <T = unknown>(boardId: string, body: Body) => data(api.post<Envelope<T>>(`/api/scrum/boards/${boardId}/connect`, body)),
-  disconnect: <T = unknown>(boardId: string) => data(api.post<Envelope<T>>(`/api/scrum/boards/${boardId}/disconnect`, {})),
-  projectOptions: <T = unknown>() => data(api.get<Envelope<T>>('/api/scrum/project-options')),
-  remove: <T = unknown>(boardId: string) => data(api.delete<Envelope<T>>(`/api/scrum/boards/${boardId}`)),
+  list: <T = unknown>() => data(() => api.get<Envelope<T>>('/api/scrum/boards')),
+  create: <T = unknown>(body: Body) => data(() => api.post<Envelope<T>>('/api/scrum/boards', body)),
+  connect: <T = unknown>(boardId: string, body: Body) => data(() => api.post<Envelope<T>>(`/api/scrum/boards/${id(boardId)}/connect`, body)),
+  disconnect: <T = unknown>(boardId: string) => data(() => api.post<Envelope<T>>(`/api/scrum/boards/${id(boardId)}/disconnect`, {})),
+  projectOptions: <T = unknown>() => data(() => api.get<Envelope<T>>('/api/scrum/project-options')),
+  remove: <T = unknown>(boardId: string) => data(() => api.delete<Envelope<T>>(`/api/scrum/boards/${id(boardId)}`)),
 };
 
 export const sprints = {
-  list: <T = unknown>(boardId: string) => data(api.get<Envelope<T>>(`/api/scrum/boards/${boardId}/sprints`)),
-  create: <T = unknown>(boardId: string, body: Body) => data(api.post<Envelope<T>>(`/api/scrum/boards/${boardId}/sprints`, body)),
-  update: <T = unknown>(sprintId: string, body: Body) => data(api.patch<Envelope<T>>(`/api/scrum/sprints/${sprintId}`, body)),
+  list: <T = unknown>(boardId: string) => data(() => api.get<Envelope<T>>(`/api/scrum/boards/${id(boardId)}/sprints`)),
+  create: <T = unknown>(boardId: string, body: Body) => data(() => api.post<Envelope<T>>(`/api/scrum/boards/${id(boardId)}/sprints`, body)),
+  update: <T = unknown>(sprintId: string, body: Body) => data(() => api.patch<Envelope<T>>(`/api/scrum/sprints/${id(sprintId)}`, body)),
 };
 
 export const items = {
   list: <T = unknown>(boardId: string, sprintId?: string) =>
-    data(
+    data(() =>
       api.get<Envelope<T>>(
-        `/api/scrum/boards/${boardId}/items${sprintId !== undefined ? `?sprintId=${encodeURIComponent(sprintId)}` : ''}`,
+        `/api/scrum/boards/${id(boardId)}/items${sprintId !== undefined ? `?sprintId=${encodeURIComponent(sprintId)}` : ''}`,
       ),
     ),
-  create: <T = unknown>(boardId: string, body: Body) => data(api.post<Envelope<T>>(`/api/scrum/boards/${boardId}/items`, body)),
-  update: <T = unknown>(itemId: string, body: Body) => data(api.patch<Envelope<T>>(`/api/scrum/items/${itemId}`, body)),
-  remove: <T = unknown>(itemId: string) => data(api.delete<Envelope<T>>(`/api/scrum/items/${itemId}`)),
+  create: <T = unknown>(boardId: string, body: Body) => data(() => api.post<Envelope<T>>(`/api/scrum/boards/${id(boardId)}/items`, body)),
+  update: <T = unknown>(itemId: string, body: Body) => data(() => api.patch<Envelope<T>>(`/api/scrum/items/${id(itemId)}`, body)),
+  remove: <T = unknown>(itemId: string) => data(() => api.delete<Envelope<T>>(`/api/scrum/items/${id(itemId)}`)),
 };
 
 export const company = {
-  moduleAccess: <T = unknown>() => data(api.get<Envelope<T>>('/api/company/module-access')),
-  setModuleAccess: <T = unknown>(body: Body) => data(api.put<Envelope<T>>('/api/company/module-access', body)),
-  members: <T = unknown>() => data(api.get<Envelope<T>>('/api/company/members')),
-  setRole: <T = unknown>(userId: string, body: Body) => data(api.patch<Envelope<T>>(`/api/company/members/${userId}/role`, body)),
+  moduleAccess: <T = unknown>() => data(() => api.get<Envelope<T>>('/api/company/module-access')),
+  setModuleAccess: <T = unknown>(body: Body) => data(() => api.put<Envelope<T>>('/api/company/module-access', body)),
+  members: <T = unknown>() => data(() => api.get<Envelope<T>>('/api/company/members')),
+  setRole: <T = unknown>(userId: string, body: Body) => data(() => api.patch<Envelope<T>>(`/api/company/members/${id(userId)}/role`, body)),
   removeMember: <T = unknown>(userId: string, body: Body = {}) =>
-    data(api.post<Envelope<T>>(`/api/company/members/${userId}/remove`, body)),
+    data(() => api.post<Envelope<T>>(`/api/company/members/${id(userId)}/remove`, body)),
   cancelRemoval: <T = unknown>(userId: string) =>
-    data(api.post<Envelope<T>>(`/api/company/members/${userId}/cancel-removal`, {})),
-  invites: <T = unknown>() => data(api.get<Envelope<T>>('/api/company/invites')),
-  invite: <T = unknown>(body: Body) => data(api.post<Envelope<T>>('/api/company/invites', body)),
-  cancelInvite: <T = unknown>(inviteId: string) => data(api.delete<Envelope<T>>(`/api/company/invites/${inviteId}`)),
+    data(() => api.post<Envelope<T>>(`/api/company/members/${id(userId)}/cancel-removal`, {})),
+  invites: <T = unknown>() => data(() => api.get<Envelope<T>>('/api/company/invites')),
+  invite: <T = unknown>(body: Body) => data(() => api.post<Envelope<T>>('/api/company/invites', body)),
+  cancelInvite: <T = unknown>(inviteId: string) => data(() => api.delete<Envelope<T>>(`/api/company/invites/${id(inviteId)}`)),
 };
 
 /** Calls on the signed-in user's own record; these answer bare objects. */
@@ -142,7 +153,7 @@ export const profile = {
   me: () => api.get<SessionUser>('/auth/me'),
   setChatSound: (body: { sound: string; volume: number }) =>
     api.put<{ chatSound: string; chatSoundVolume: number }>('/auth/me/chat-sound', body),
-  completeTour: (tourId: string) => api.post<{ toursSeen: string[] }>(`/auth/me/tours/${tourId}/complete`, {}),
+  completeTour: async (tourId: string) => api.post<{ toursSeen: string[] }>(`/auth/me/tours/${id(tourId)}/complete`, {}),
   uploadAvatar: (file: File, onProgress?: Progress) => uploadFile<{ avatarUrl: string | null }>('/auth/me/avatar', file, onProgress),
   removeAvatar: () => api.delete<{ avatarUrl: string | null }>('/auth/me/avatar'),
 };
