@@ -59,20 +59,16 @@ async function freePort(): Promise<number> {
  * kept in `window.hostCommands` for the test to read.
  */
 export async function standInForDesktopHost(tab: Page): Promise<void> {
-  await tab.addInitScript(() => {
-    const commands: string[] = [];
-    Object.assign(window, {
-      hostCommands: commands,
-      __ZELVO_HOST__: {
-        invoke: async (command: string) => {
-          commands.push(command);
-          return null;
-        },
-        listen: async () => () => undefined,
-        ready: Promise.resolve(),
-      },
-    });
-  });
+  // A script text rather than a function: a transpiler's helpers would not exist in the page.
+  await tab.addInitScript(`(() => {
+    const commands = [];
+    window.hostCommands = commands;
+    window.__ZELVO_HOST__ = {
+      invoke: async (command) => { commands.push(command); return null; },
+      listen: async () => () => undefined,
+      ready: Promise.resolve(),
+    };
+  })();`);
 }
 
 const axeSource = fs.readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
@@ -80,10 +76,11 @@ const axeSource = fs.readFileSync(createRequire(import.meta.url).resolve('axe-co
 /** The serious and critical accessibility violations axe finds on the tab's page. */
 export async function seriousAccessibilityViolations(tab: Page): Promise<string[]> {
   await tab.addScriptTag({ content: axeSource });
-  const violations = await tab.evaluate(async () => {
-    const axe = (window as unknown as { axe: { run(): Promise<{ violations: { id: string; impact: string; nodes: { target: string[] }[] }[] }> } }).axe;
-    return (await axe.run()).violations;
-  });
+  const violations = (await tab.evaluate('axe.run().then((result) => result.violations)')) as {
+    id: string;
+    impact: string;
+    nodes: { target: string[] }[];
+  }[];
   return violations
     .filter((violation) => violation.impact === 'serious' || violation.impact === 'critical')
     .map((violation) => `${violation.id}: ${violation.nodes.map((node) => node.target.join(' ')).join(', ')}`);
