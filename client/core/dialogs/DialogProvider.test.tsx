@@ -116,9 +116,18 @@ describe('dialog service', () => {
 });
 
 describe('useDialog', () => {
-  it('refuses to work outside the provider', () => {
+  // React reports the render error on the window and the console as well; the test reads it from the throw.
+  const quiet = (event: ErrorEvent) => event.preventDefault();
+  beforeEach(() => {
     vi.spyOn(console, 'error').mockImplementation(() => undefined);
-    expect(() => render(<Grab />)).toThrow('useDialog must be used inside <DialogProvider>');
+    window.addEventListener('error', quiet);
+  });
+  afterEach(() => {
+    window.removeEventListener('error', quiet);
     vi.restoreAllMocks();
+  });
+
+  it('refuses to work outside the provider', () => {
+    expect(() => render(<Grab />)).toThrow('useDialog must be used inside <DialogProvider>');
   });
 });
