@@ -1,6 +1,6 @@
 // Start-up, the single instance, close requests and the tray's quit, on a
 // real X display with a window manager and a tray.
-import { spawn } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { startDisplay, visibleWindows, waitFor, workArea, xdotool, type VirtualDisplay } from '../lib/display.ts';
@@ -111,6 +111,37 @@ describe('start-up', () => {
     xdotool(display.env, 'key', '--clearmodifiers', 'alt+F4');
     await waitFor('the bubble to hide', () => visibleWindows(display.env, 'Zelvo Chat Bubble').length === 0 || undefined);
     expect(host.process.exitCode).toBeNull();
+  });
+});
+
+describe('the window set', () => {
+  const traits = (env: NodeJS.ProcessEnv, window: string) =>
+    execFileSync('xprop', ['-id', window, '_NET_WM_STATE', '_NET_WM_DESKTOP', '_MOTIF_WM_HINTS', 'WM_NAME'], {
+      env,
+      encoding: 'utf8',
+    });
+
+  it.each([
+    // title, on top and off the task bar, on every desktop
+    ['Zelvo Chat', false],
+    ['Zelvo Chat Bubble', true],
+    ['Monitored', true],
+  ])('gives %s its frame, stacking and task-bar traits', async (title, floating) => {
+    profile = newProfile(display.env);
+    host = await launchSettled(profile);
+    const panel = await host.page('panel');
+    if (title === 'Zelvo Chat') await invoke(panel, 'toggle_panel');
+    if (title === 'Monitored') await invoke(panel, 'set_monitoring', { active: true });
+    const window = await waitFor(`${title} to show`, () => visibleWindows(display.env, title)[0]);
+    const found = await waitFor('the window manager to apply the traits', () => {
+      const text = traits(display.env, window);
+      return !floating || text.includes('_NET_WM_STATE_SKIP_TASKBAR') ? text : undefined;
+    });
+    expect(found.includes('_NET_WM_STATE_ABOVE')).toBe(floating);
+    expect(found.includes('_NET_WM_STATE_SKIP_TASKBAR')).toBe(floating);
+    expect(found.includes('_NET_WM_DESKTOP(CARDINAL) = 4294967295')).toBe(floating);
+    // Motif hints with no decorations: the documents draw the whole window.
+    expect(found).toMatch(/_MOTIF_WM_HINTS\(_MOTIF_WM_HINTS\) = 0x[0-9a-f]*[2-3], 0x[0-9a-f]+, 0x0/);
   });
 });
 
