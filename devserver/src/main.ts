@@ -15,6 +15,8 @@ const usage = `Usage: npm start -w devserver -- [options]
   --cors <list>       comma-separated allowed origins                      env ZELVO_CORS_ORIGINS
   --web-port <n>      also serve the web application stand-in on this port env ZELVO_WEB_PORT
   --client-dir <dir>  built client for web mode (default build/documents) env ZELVO_CLIENT_DIR
+  --client-url <url>  where a sign-in without a return address goes       env ZELVO_CLIENT_URL
+                      (default: the client this server serves)
   --test-mode         enable the test-only endpoints                       env ZELVO_TEST_MODE=1
   --seed              seed the demo company into a new database (the default)
   --no-seed           start a new database empty
@@ -31,6 +33,7 @@ const { values } = parseArgs({
     cors: { type: 'string' },
     'web-port': { type: 'string' },
     'client-dir': { type: 'string' },
+    'client-url': { type: 'string' },
     'test-mode': { type: 'boolean' },
     seed: { type: 'boolean' },
     'no-seed': { type: 'boolean' },
@@ -68,6 +71,11 @@ const corsList = values.cors ?? env.ZELVO_CORS_ORIGINS;
 const testMode = values['test-mode'] === true || env.ZELVO_TEST_MODE === '1';
 const webPortText = values['web-port'] ?? env.ZELVO_WEB_PORT;
 const webPort = webPortText ? port(webPortText, 0, '--web-port') : null;
+const clientUrl = values['client-url'] ?? env.ZELVO_CLIENT_URL;
+if (clientUrl !== undefined && !URL.canParse(clientUrl)) {
+  console.error(`--client-url must be an address such as http://localhost:5173/, not "${clientUrl}".`);
+  process.exit(2);
+}
 let server: Awaited<ReturnType<typeof startServer>>;
 try {
   server = await startServer({
@@ -78,6 +86,7 @@ try {
     corsOrigins: corsList ? corsList.split(',').map((o) => o.trim()).filter(Boolean) : DEFAULT_CORS_ORIGINS,
     webPort,
     clientDir: values['client-dir'] ?? env.ZELVO_CLIENT_DIR ?? path.join(here, '..', '..', 'build', 'documents'),
+    clientUrl,
     testMode,
     seed: values['no-seed'] !== true,
     requestLog: values.quiet !== true,

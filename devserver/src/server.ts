@@ -53,6 +53,11 @@ export interface ServerOptions {
   webPort?: number | null;
   /** Built client (the documents build) served for web mode. */
   clientDir?: string;
+  /**
+   * Where the web application stand-in sends a sign-in that names no return address and
+   * was not opened from a client page; default: the client this server serves, `{url}/`.
+   */
+  clientUrl?: string;
 }
 
 export interface DevServer {
@@ -116,6 +121,7 @@ export function createServer(options: ServerOptions): DevServer {
   };
 
   if ((options.seed ?? true) && isEmpty(db)) seedDemoData(ctx);
+  const clientUrl = () => options.clientUrl ?? `${ctx.publicUrl()}/`;
 
   // Stopping ends every open connection, keep-alive ones included, so a stop never waits on a client.
   const app = Fastify({ logger, bodyLimit: JSON_BODY_LIMIT, trustProxy: false, forceCloseConnections: true });
@@ -171,7 +177,7 @@ export function createServer(options: ServerOptions): DevServer {
     registerRealtimeRoute(scope, ctx, corsOrigins);
   });
   void app.register(async (scope) =>
-    registerWebApp(scope, ctx, { selfOrigin: () => ctx.publicUrl(), clientDir: options.clientDir, corsOrigins }),
+    registerWebApp(scope, ctx, { selfOrigin: () => ctx.publicUrl(), clientUrl, clientDir: options.clientDir, corsOrigins }),
   );
 
   return {
@@ -194,6 +200,7 @@ export function createServer(options: ServerOptions): DevServer {
       if (options.webPort !== undefined && options.webPort !== null) {
         webApp = createWebApp(ctx, {
           selfOrigin: () => boundWebUrl ?? 'http://localhost',
+          clientUrl,
           clientDir: options.clientDir,
           corsOrigins,
         });

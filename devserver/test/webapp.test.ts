@@ -72,11 +72,60 @@ describe('company web application stand-in', () => {
     expect((await t.call('GET', '/auth/me', { token: token! })).status).toBe(200);
   });
 
+  it('lets the code form’s redirect reach the return address and nothing else', async () => {
+    t.clock.advance(REQUEST_WINDOW_MS);
+    const page = await fetch(`${t.server.webUrl}/login/code`, form({ email: PRIYA, return: 'http://localhost:5173/library' }));
+    const policy = page.headers.get('content-security-policy') ?? '';
+    expect(policy.split('; ').find((directive) => directive.startsWith('form-action'))).toBe("form-action 'self' http://localhost:5173");
+  });
+
   it('escapes what it echoes into its pages', async () => {
     const page = await fetch(`${t.server.webUrl}/login/code`, form({ email: '"><script>x</script>@lumen.example', return: '' }));
     const html = await page.text();
     expect(html).not.toContain('<script>x</script>');
     expect(page.headers.get('content-security-policy')).toContain("default-src 'none'");
+  });
+});
+
+/** The return address the sign-in page carries through its forms, for a visit coming from `referer`. */
+async function carriedReturn(base: string, referer?: string): Promise<string> {
+  const html = await (await fetch(`${base}/login`, { headers: referer ? { referer } : {} })).text();
+  const match = /name="return" value="([^"]*)"/.exec(html);
+  if (!match) throw new Error('the sign-in page carries no return address');
+  return match[1]!.replace(/&amp;/g, '&');
+}
+
+describe('a sign-in that names no return address', () => {
+  it.each([
+    ['a page of an allowed client origin', 'http://localhost:5173/library?view=grid', 'http://localhost:5173/'],
+    ['a foreign page', 'https://evil.example/phish', 'client'],
+    ['no page at all', undefined, 'client'],
+    ['the stand-in’s own page', 'self', 'client'],
+    ['an unparsable address', 'not a url', 'client'],
+  ])('coming from %s, goes back to the client it names or the configured one', async (_label, from, expected) => {
+    const referer = from === 'self' ? `${t.server.webUrl}/register` : from;
+    const returnTo = await carriedReturn(t.server.webUrl, referer);
+    const { status, location } = await signInThroughPages(returnTo);
+    expect(status).toBe(303);
+    const target = new URL(location);
+    expect(`${target.origin}${target.pathname}`).toBe(expected === 'client' ? `${t.server.url}/` : expected);
+    expect((await t.call('GET', '/auth/me', { token: target.searchParams.get('token')! })).status).toBe(200);
+  });
+
+  it('goes to a configured client address, which its forms accept as a return address', async () => {
+    const configured = await startTestServer({ webPort: 0, clientUrl: 'https://chat.lumen.example/app/' });
+    try {
+      const returnTo = await carriedReturn(configured.server.webUrl, 'https://evil.example/');
+      expect(returnTo).toBe('https://chat.lumen.example/app/');
+      await fetch(`${configured.server.webUrl}/login/code`, form({ email: PRIYA, return: returnTo }));
+      const code = (await configured.call('GET', `/test/sign-in-code?email=${PRIYA}`)).body.code;
+      const answer = await fetch(`${configured.server.webUrl}/login/verify`, form({ email: PRIYA, code, return: returnTo }));
+      const target = new URL(answer.headers.get('location') ?? '');
+      expect(`${target.origin}${target.pathname}`).toBe('https://chat.lumen.example/app/');
+      expect(target.searchParams.has('token')).toBe(true);
+    } finally {
+      await configured.close();
+    }
   });
 });
 

@@ -8,7 +8,9 @@ import { HttpError } from '../http/errors.js';
 import { email as emailCheck } from '../http/validate.js';
 
 const SESSION_COOKIE = 'zelvo_web_session';
-const PAGE_CSP = "default-src 'none'; style-src 'unsafe-inline'; form-action 'self'; frame-ancestors 'none'";
+/** The pages' policy; `returnOrigin` is where a submitted sign-in form is redirected to, which form-action also governs. */
+const pageCsp = (returnOrigin: string | null) =>
+  `default-src 'none'; style-src 'unsafe-inline'; form-action 'self'${returnOrigin ? ` ${returnOrigin}` : ''}; frame-ancestors 'none'`;
 const STATIC_TYPES: Record<string, string> = {
   '.html': 'text/html; charset=utf-8',
   '.js': 'text/javascript; charset=utf-8',
@@ -27,6 +29,8 @@ const STATIC_TYPES: Record<string, string> = {
 export interface WebAppOptions {
   /** This stand-in's own origin as it was bound, never taken from a request header. */
   selfOrigin: () => string;
+  /** The client a sign-in returns to when nothing better is known (the page that came here is not a client). */
+  clientUrl: () => string;
   clientDir?: string;
   corsOrigins: readonly string[];
 }
@@ -34,11 +38,22 @@ export interface WebAppOptions {
 const escapeHtml = (text: string) =>
   text.replace(/[&<>"']/g, (c) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&#39;' })[c]!);
 
-function page(reply: FastifyReply, title: string, body: string, status = 200) {
+/** Scheme and host of an address, or null; URL.origin is "null" for custom schemes such as zelvo:. */
+function originOf(raw: string | undefined): string | null {
+  if (raw === undefined || raw === '') return null;
+  try {
+    const url = new URL(raw);
+    return `${url.protocol}//${url.host}`;
+  } catch {
+    return null;
+  }
+}
+
+function page(reply: FastifyReply, title: string, body: string, status = 200, returnTo?: string) {
   return reply
     .code(status)
     .header('content-type', 'text/html; charset=utf-8')
-    .header('content-security-policy', PAGE_CSP)
+    .header('content-security-policy', pageCsp(originOf(returnTo)))
     .header('cache-control', 'no-store')
     .send(
       `<!doctype html><html lang="en"><head><meta charset="utf-8"><title>${escapeHtml(title)} · Zelvo</title>
@@ -83,17 +98,28 @@ export function registerWebApp(app: FastifyInstance, ctx: AppContext, options: W
     return page(reply, 'Something went wrong', `<p class="error">${escapeHtml(text)}</p>`, status);
   });
 
-  /** Where a finished sign-in may send the browser: this site, a local page, or an allowed client origin. */
-  const safeReturn = (raw: unknown): string => {
+  const clientOrigins = () => new Set([...options.corsOrigins, originOf(options.clientUrl())]);
+
+  /**
+   * Where a sign-in that names no return address goes: back to the client whose page sent the
+   * browser here (its Referer), when that is one of the client origins, else to the configured client.
+   */
+  const clientReturn = (request: FastifyRequest): string => {
+    const from = originOf(request.headers.referer);
+    if (from !== null && from !== options.selfOrigin() && clientOrigins().has(from)) return `${from}/`;
+    return options.clientUrl();
+  };
+
+  /** Where a finished sign-in may send the browser: this site, a local page, or a client origin. */
+  const safeReturn = (raw: unknown, request: FastifyRequest): string => {
+    if (typeof raw !== 'string' || raw === '') return clientReturn(request);
     const fallback = `${options.selfOrigin()}/`;
-    if (typeof raw !== 'string' || raw === '') return fallback;
     try {
       const target = new URL(raw, fallback);
       const local = target.hostname === 'localhost' || target.hostname === '127.0.0.1';
-      // Compared by scheme and host, since URL.origin is "null" for custom schemes such as zelvo:.
-      const origin = `${target.protocol}//${target.host}`;
+      const origin = originOf(target.toString());
       const permitted =
-        origin === options.selfOrigin() || options.corsOrigins.includes(origin) || (local && target.protocol === 'http:');
+        origin === options.selfOrigin() || (origin !== null && clientOrigins().has(origin)) || (local && target.protocol === 'http:');
       return permitted ? target.toString() : fallback;
     } catch {
       return fallback;
@@ -126,12 +152,12 @@ export function registerWebApp(app: FastifyInstance, ctx: AppContext, options: W
   app.get('/login', async (request, reply) => {
     // Coming to the sign-in page ends the web session: the next sign-in starts fresh.
     reply.header('set-cookie', `${SESSION_COOKIE}=; HttpOnly; SameSite=Lax; Path=/; Max-Age=0`);
-    return page(reply, 'Sign in to Zelvo', emailForm(safeReturn((request.query as { return?: string }).return)));
+    return page(reply, 'Sign in to Zelvo', emailForm(safeReturn((request.query as { return?: string }).return, request)));
   });
 
   app.post('/login/code', async (request, reply) => {
     const form = (request.body ?? {}) as Record<string, string>;
-    const returnTo = safeReturn(form.return);
+    const returnTo = safeReturn(form.return, request);
     let address: string;
     try {
       address = emailCheck(form.email, 'Email');
@@ -143,12 +169,12 @@ export function registerWebApp(app: FastifyInstance, ctx: AppContext, options: W
     } catch (error) {
       return page(reply, 'Sign in to Zelvo', emailForm(returnTo, (error as Error).message), 429);
     }
-    return page(reply, 'Sign in to Zelvo', codeForm(returnTo, address));
+    return page(reply, 'Sign in to Zelvo', codeForm(returnTo, address), 200, returnTo);
   });
 
   app.post('/login/verify', async (request, reply) => {
     const form = (request.body ?? {}) as Record<string, string>;
-    const returnTo = safeReturn(form.return);
+    const returnTo = safeReturn(form.return, request);
     const address = typeof form.email === 'string' ? form.email.trim().toLowerCase() : '';
     const code = typeof form.code === 'string' ? form.code.replace(/\D/g, '') : '';
     const user = ctx.db.prepare('SELECT id FROM users WHERE email = ? AND removed_at IS NULL').get(address) as
@@ -159,7 +185,7 @@ export function registerWebApp(app: FastifyInstance, ctx: AppContext, options: W
       ctx.otp.verify(address, code);
       if (!user) throw new HttpError(400, 'This stand-in signs in existing accounts only; use the app to accept an invitation.');
     } catch (error) {
-      return page(reply, 'Sign in to Zelvo', codeForm(returnTo, address, (error as Error).message), 400);
+      return page(reply, 'Sign in to Zelvo', codeForm(returnTo, address, (error as Error).message), 400, returnTo);
     }
     const token = await ctx.tokens.issue(user.id);
     setSession(reply, token);
@@ -167,7 +193,7 @@ export function registerWebApp(app: FastifyInstance, ctx: AppContext, options: W
   });
 
   app.get('/sso/silent', async (request, reply) => {
-    const returnTo = safeReturn((request.query as { return?: string }).return);
+    const returnTo = safeReturn((request.query as { return?: string }).return, request);
     const user = await sessionUser(request);
     if (!user) return reply.redirect(returnTo, 302);
     return reply.redirect(withToken(returnTo, await ctx.tokens.issue(user.id)), 302);

@@ -19,7 +19,7 @@ describe('web mode sign-in', () => {
     await setting?.close();
   });
 
-  it('sends a signed-out tab from /login to the web application’s sign-in page', async () => {
+  it('sends a signed-out tab from /login to the web application’s sign-in page, which sends it back signed in', async () => {
     tab = await setting.newTab();
     await tab.goto(`${setting.clientUrl}/login`);
     await tab.waitForURL(`${setting.server.webUrl}/login`);
@@ -27,7 +27,10 @@ describe('web mode sign-in', () => {
     await tab.getByRole('button', { name: 'Send code' }).click();
     await tab.getByLabel('Sign-in code').fill(await setting.signInCode(MEMBER.email));
     await tab.getByRole('button', { name: 'Sign in' }).click();
-    await tab.waitForURL((url) => url.origin === setting.server.webUrl && url.searchParams.has('token'));
+    await tab.getByText(MEMBER.name).waitFor();
+    expect(tab.url()).toBe(`${setting.clientUrl}/`);
+    // Only the web application's session stays, for the silent sign-in of the next tab.
+    await tab.evaluate(() => localStorage.clear());
   });
 
   it('comes back signed in from the silent sign-in with a clean address bar', async () => {
