@@ -1,4 +1,4 @@
-import { BubbleButton } from './bubble/BubbleButton';
+import { ChatBubble } from './bubble/ChatBubble';
 import { mount } from './mount';
 
-mount('bubble-root', <BubbleButton />);
+mount('bubble-root', <ChatBubble />);

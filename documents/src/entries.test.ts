@@ -2,8 +2,9 @@ import { existsSync, readFileSync, statSync } from 'node:fs';
 import { dirname, relative, resolve } from 'node:path';
 
 // The bubble and indicator windows load a handful of kilobytes of their own:
-// their entry modules may reach React, the shared mount helper and the small
-// theme-catalogue modules, never the panel's client. This follows the relative
+// their entry modules may reach React, the shared mount helper, the desktop
+// bridge with its event hook, the bubble button and the small theme-catalogue
+// modules, never the panel's client. This follows the relative
 // imports and re-exports of an entry and lists every project file it pulls in.
 
 const repo = resolve(import.meta.dirname, '../..');
@@ -32,6 +33,12 @@ function projectFilesReachedFrom(entry: string): string[] {
 
 // Besides their own files under documents/src, the small windows may load these.
 const SHARED_WITH_SMALL_WINDOWS = [
+  'client/core/desktop/BubbleButton.module.css',
+  'client/core/desktop/BubbleButton.tsx',
+  'client/core/desktop/desktopBridge.ts',
+  'client/core/desktop/reducedMotion.ts',
+  'client/core/desktop/useDesktopEvent.ts',
+  'client/core/env/environment.ts',
   'client/workspace/themes/catalogue.ts',
   'client/workspace/themes/storedTheme.ts',
   'client/workspace/themes/useStoredAccent.ts',

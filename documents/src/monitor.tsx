@@ -1,4 +1,4 @@
 import { mount } from './mount';
-import { MonitorPill } from './monitor/MonitorPill';
+import { MonitorIndicator } from './monitor/MonitorIndicator';
 
-mount('monitor-root', <MonitorPill />);
+mount('monitor-root', <MonitorIndicator />);

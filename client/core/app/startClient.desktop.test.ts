@@ -26,16 +26,16 @@ describe('start-up in the desktop host', () => {
     expect(endpoints.loginUrl).toBe('/login');
   });
 
-  it('asks the host once to open the panel when nobody is signed in, and lays out compactly', () => {
-    startClient(render);
-    expect(invoke.mock.calls).toEqual([['toggle_panel', {}]]);
-    expect(document.documentElement).toHaveClass('layout-compact');
-    expect(render).toHaveBeenCalledTimes(1);
-  });
-
-  it('leaves the panel closed when a token is stored', () => {
-    localStorage.setItem('zelvo_token', 'tok');
+  // Opening the panel for a signed-out user is the desktop panel view's part,
+  // once it listens to the panel's events.
+  it.each([
+    ['nobody is signed in', null],
+    ['a token is stored', 'tok'],
+  ])('lays out compactly and renders without a host command when %s', (_case, token) => {
+    if (token !== null) localStorage.setItem('zelvo_token', token);
     startClient(render);
     expect(invoke).not.toHaveBeenCalled();
+    expect(document.documentElement).toHaveClass('layout-compact');
+    expect(render).toHaveBeenCalledTimes(1);
   });
 });

@@ -1,8 +1,6 @@
 import { endpoints } from '../env/endpoints';
 import { environment, type Environment } from '../env/environment';
-import { invokeHost } from '../env/host';
 import { takeTokenFromAddress, runSilentSsoProbe } from '../session/webEntry';
-import { tokenStore } from '../session/tokenStore';
 import { runBootSplash } from './bootSplash';
 import { startLayoutMode } from './layoutMode';
 
@@ -34,11 +32,6 @@ export function startClient(render: () => void, env: Environment = environment):
   else if (!env.isDesktop && !prepareWeb()) return;
 
   startLayoutMode(env);
-
-  if (env.isDesktop && tokenStore.get() === null) {
-    // A signed-out user should find the sign-in page open beside the bubble.
-    invokeHost('toggle_panel').catch(() => undefined);
-  }
 
   const native = window.__ZELVO_NATIVE__;
   if (env.isNativeApp && native !== undefined) runBootSplash(native, render);

@@ -1,0 +1,109 @@
+import { environment, type DesktopHost } from '../env/environment';
+
+// The client's one way to the desktop host: every command and shell operation
+// the client uses, by name, and the host's events. Outside the desktop host
+// each operation has a fallback and nothing reaches a host.
+
+/** One reading of the foreground application and the idle time. */
+export interface ActivityReading {
+  readonly activeApp: string | null;
+  readonly windowTitle: string | null;
+  readonly idleSeconds: number;
+}
+
+/** Events the host sends to this client's windows, with their payloads. */
+export interface HostEvents {
+  'panel:open': { originX: number; originY: number };
+  'panel:close': null;
+  unread: number;
+  'monitor:flash': null;
+}
+
+export type HostEventName = keyof HostEvents;
+
+export interface DesktopBridge {
+  togglePanel(): Promise<void>;
+  hidePanel(): Promise<void>;
+  dockBubble(): Promise<void>;
+  setPanelExpanded(expanded: boolean): Promise<void>;
+  /** The whole panel window's wanted size in CSS pixels, and the edges being dragged. */
+  resizePanel(width: number, height: number, fromLeft: boolean, fromTop: boolean, done: boolean): Promise<void>;
+  setUnread(count: number): Promise<void>;
+  /** Saves into the Downloads folder; answers the saved file's full path. Desktop only. */
+  saveDownload(bytes: Blob | ArrayBuffer, fileName: string): Promise<string>;
+  /** Shows a saved file in its folder. Desktop only. */
+  revealInFolder(path: string): Promise<void>;
+  deviceLabel(): Promise<string>;
+  collectActivity(): Promise<ActivityReading | null>;
+  setMonitoring(active: boolean): Promise<void>;
+  flashIndicator(): Promise<void>;
+  /** Opens the address in the system's browser. */
+  openExternal(url: string): Promise<void>;
+  /** Lets the pointer move the current window until the button is released. */
+  startDragging(): Promise<void>;
+  /** Subscribes to a host event for this window; resolves to the unsubscribe function. */
+  on<E extends HostEventName>(event: E, callback: (payload: HostEvents[E]) => void): Promise<() => void>;
+}
+
+/** The host object as the host injects it; byte bodies travel through `invokeBytes`. */
+export interface HostObject extends DesktopHost {
+  invokeBytes?(command: string, body: Blob | ArrayBuffer, headers: Record<string, string>): Promise<unknown>;
+}
+
+const nothing = async (): Promise<void> => undefined;
+
+function desktopOnly(operation: string): Promise<never> {
+  return Promise.reject(new Error(`${operation} is only available in the desktop app`));
+}
+
+/** The bridge over `host`, or the fallbacks when there is no host. */
+export function createDesktopBridge(host: HostObject | undefined): DesktopBridge {
+  if (host === undefined) {
+    return {
+      togglePanel: nothing,
+      hidePanel: nothing,
+      dockBubble: nothing,
+      setPanelExpanded: nothing,
+      resizePanel: nothing,
+      setUnread: nothing,
+      saveDownload: () => desktopOnly('Saving downloads'),
+      revealInFolder: () => desktopOnly('Showing files in their folder'),
+      deviceLabel: async () => 'web',
+      collectActivity: async () => null,
+      setMonitoring: nothing,
+      flashIndicator: nothing,
+      openExternal: nothing,
+      startDragging: nothing,
+      on: async () => () => undefined,
+    };
+  }
+
+  // Commands without a result answer null; callers get nothing back.
+  const command = async (name: string, args: Record<string, unknown> = {}): Promise<void> => {
+    await host.invoke(name, args);
+  };
+
+  return {
+    togglePanel: () => command('toggle_panel'),
+    hidePanel: () => command('hide_panel'),
+    dockBubble: () => command('dock_bubble'),
+    setPanelExpanded: (expanded) => command('set_panel_expanded', { expanded }),
+    resizePanel: (width, height, fromLeft, fromTop, done) => command('resize_panel', { width, height, fromLeft, fromTop, done }),
+    setUnread: (count) => command('set_unread', { count }),
+    async saveDownload(bytes, fileName) {
+      if (host.invokeBytes === undefined) return desktopOnly('Saving downloads');
+      return String(await host.invokeBytes('save_download', bytes, { 'x-file-name': encodeURIComponent(fileName) }));
+    },
+    revealInFolder: (path) => command('opener.reveal_item', { path }),
+    deviceLabel: async () => String(await host.invoke('device_label', {})),
+    collectActivity: async () => ((await host.invoke('collect_activity', {})) as ActivityReading | null) ?? null,
+    setMonitoring: (active) => command('set_monitoring', { active }),
+    flashIndicator: () => command('flash_indicator'),
+    openExternal: (url) => command('opener.open_url', { url }),
+    startDragging: () => command('window.start_dragging'),
+    on: (event, callback) => host.listen(event, (payload) => callback(payload as HostEvents[typeof event])),
+  };
+}
+
+/** The bridge of this page: the host's when the page runs in the desktop host. */
+export const desktopBridge: DesktopBridge = createDesktopBridge(environment.isDesktop ? window.__ZELVO_HOST__ : undefined);
