@@ -19,9 +19,9 @@ class DecodeArguments : public testing::TestWithParam<DecodeCase> {};
 
 TEST_P(DecodeArguments, AnswersDecodedObjectOrExactFailure) {
   const auto& c = GetParam();
-  const auto spec = findCommand(c.command);
-  ASSERT_TRUE(spec.has_value()) << c.command;
-  const auto result = decodeArguments(*spec, json::parse(c.arguments));
+  const auto command = findCommand(c.command);
+  ASSERT_TRUE(command.has_value()) << c.command;
+  const auto result = decodeArguments(*command, json::parse(c.arguments));
   ASSERT_EQ(result.ok(), c.ok) << (result.ok() ? result.value().dump() : result.error());
   if (c.ok) {
     EXPECT_EQ(result.value(), json::parse(c.expected));
@@ -79,9 +79,9 @@ TEST(DecodeArgumentsBytes, ValueCommandCalledWithBytesNamesItsFirstKey) {
 }
 
 TEST(DecodeArgumentsBytes, ByteCommandAcceptsBytes) {
-  const auto spec = findCommand("save_download");
-  ASSERT_TRUE(spec && spec->takesBytes);
-  EXPECT_TRUE(decodeArguments(*spec, BytesPayload{{{"x-file-name", "a.txt"}}}).ok());
+  const auto command = findCommand("save_download");
+  ASSERT_TRUE(command && command->takesBytes);
+  EXPECT_TRUE(decodeArguments(*command, BytesPayload{{{"x-file-name", "a.txt"}}}).ok());
 }
 
 TEST(CommandCatalogue, UnknownNamesAreNotCommands) {
