@@ -1,0 +1,288 @@
+// Load on the chat server's event stream: 100 WebSocket clients in 10 groups of
+// 10, and 2,000 messages posted through the API as fast as the server accepts
+// them. Prints messages per second, delivery latency (median, 99th percentile)
+// and the server's peak memory, beside the same run against a bare HTTP +
+// WebSocket fan-out server (bench/loadReference.mts) on the same machine, and
+// checks that every member received every message of its group exactly once.
+//
+//   npm run load -w bench [-- --messages 2000 --clients 100 --groups 10 --in-flight 32]
+import { spawn, type ChildProcess } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { parseArgs } from 'node:util';
+import WebSocket from 'ws';
+
+const repo = path.resolve(import.meta.dirname, '..');
+const { values } = parseArgs({
+  options: {
+    messages: { type: 'string', default: '2000' },
+    clients: { type: 'string', default: '100' },
+    groups: { type: 'string', default: '10' },
+    'in-flight': { type: 'string', default: '32' },
+  },
+});
+const MESSAGES = Number(values.messages);
+const CLIENTS = Number(values.clients);
+const GROUPS = Number(values.groups);
+const IN_FLIGHT = Number(values['in-flight']);
+if (![MESSAGES, CLIENTS, GROUPS, IN_FLIGHT].every((n) => Number.isInteger(n) && n > 0) || CLIENTS % GROUPS !== 0) {
+  console.error('--messages, --clients, --groups and --in-flight are positive whole numbers; --clients a multiple of --groups.');
+  process.exit(2);
+}
+const PER_GROUP = CLIENTS / GROUPS;
+const DELIVERY_WAIT_MS = 120_000;
+/** After the last expected frame, how long a late duplicate still counts. */
+const DUPLICATE_GRACE_MS = 500;
+
+/** One server under load, as the run sees it. */
+interface Target {
+  name: string;
+  process: ChildProcess;
+  /** The event-stream address of client `index` (member `index % PER_GROUP` of group `index / PER_GROUP`). */
+  socketAddress(index: number): string;
+  /** Posts `body` to `group` as client `sender`; resolves when the server has accepted it. */
+  post(group: number, sender: number, body: string): Promise<void>;
+}
+
+interface Result {
+  accepted: number;
+  delivered: number;
+  medianMs: number;
+  p99Ms: number;
+  rssBeforeMb: number;
+  peakRssMb: number;
+  missing: number;
+  duplicated: number;
+  foreign: number;
+}
+
+/** Starts `args` under Node with the TypeScript loader and waits for the line `ready` matches. */
+async function startProcess(args: string[], ready: RegExp): Promise<{ child: ChildProcess; match: RegExpMatchArray }> {
+  const child = spawn(process.execPath, ['--import', 'tsx', ...args], { cwd: repo, stdio: ['ignore', 'pipe', 'pipe'] });
+  let output = '';
+  let errors = '';
+  child.stderr!.on('data', (chunk) => (errors += String(chunk)));
+  const match = await new Promise<RegExpMatchArray>((resolve, reject) => {
+    child.stdout!.on('data', (chunk) => {
+      output += String(chunk);
+      const found = ready.exec(output);
+      if (found) resolve(found);
+      if (output.length > 1_000_000) output = output.slice(-10_000);
+    });
+    child.once('exit', (code) => reject(new Error(`${args[0]} exited with ${code} before it was ready:\n${errors}`)));
+  });
+  return { child, match };
+}
+
+/** The kernel's figures for a process: resident set now, and its peak (high-water mark), in MB. */
+function memory(pid: number): { rssMb: number; peakMb: number } {
+  const status = fs.readFileSync(`/proc/${pid}/status`, 'utf8');
+  const kb = (field: string) => Number(new RegExp(`^${field}:\\s+(\\d+) kB`, 'm').exec(status)?.[1] ?? NaN);
+  return { rssMb: kb('VmRSS') / 1024, peakMb: kb('VmHWM') / 1024 };
+}
+
+async function stop(child: ChildProcess): Promise<void> {
+  if (child.exitCode !== null) return;
+  const exited = new Promise((resolve) => child.once('exit', resolve));
+  child.kill('SIGTERM');
+  await exited;
+}
+
+async function json<T>(response: Promise<Response>): Promise<T> {
+  const answer = await response;
+  const text = await answer.text();
+  if (!answer.ok) throw new Error(`${answer.url} answered ${answer.status}: ${text}`);
+  return JSON.parse(text) as T;
+}
+
+/** Runs `task` for 0..count-1 with at most `limit` at a time. */
+async function inBatches(count: number, limit: number, task: (index: number) => Promise<void>): Promise<void> {
+  let next = 0;
+  const worker = async () => {
+    while (next < count) await task(next++);
+  };
+  await Promise.all(Array.from({ length: Math.min(limit, count) }, worker));
+}
+
+/** The chat server as its own process over a fresh data folder, with users and groups made through its API. */
+async function chatServer(dataDir: string): Promise<Target> {
+  const { child, match } = await startProcess(
+    ['devserver/src/main.ts', '--port', '0', '--host', '127.0.0.1', '--data', dataDir, '--test-mode', '--quiet'],
+    /Zelvo local chat server on (http:\/\/\S+?) /,
+  );
+  const base = match[1]!;
+  const call = <T,>(method: string, route: string, token?: string, body?: unknown) =>
+    json<T>(
+      fetch(`${base}${route}`, {
+        method,
+        headers: { 'content-type': 'application/json', ...(token ? { authorization: `Bearer ${token}` } : {}) },
+        body: body === undefined ? undefined : JSON.stringify(body),
+      }),
+    );
+  const signIn = async (email: string) => {
+    await call('POST', '/auth/otp/request', undefined, { email });
+    const { code } = await call<{ code: string }>('GET', `/test/sign-in-code?email=${encodeURIComponent(email)}`);
+    return (await call<{ token: string }>('POST', '/auth/otp/verify', undefined, { email, otp: code })).token;
+  };
+
+  // The seeded company admin invites the load users; each then signs in with an e-mailed code.
+  const admin = await signIn('aaron@lumen.example');
+  const tokens: string[] = new Array(CLIENTS);
+  const userIds: string[] = new Array(CLIENTS);
+  await inBatches(CLIENTS, 8, async (i) => {
+    const email = `load-${String(i).padStart(3, '0')}@lumen.example`;
+    await call('POST', '/api/company/invites', admin, { email, role: 'USER' });
+    tokens[i] = await signIn(email);
+    userIds[i] = (await call<{ id: string }>('GET', '/auth/me', tokens[i])).id;
+  });
+  const channels: string[] = new Array(GROUPS);
+  await inBatches(GROUPS, 4, async (g) => {
+    const members = userIds.slice(g * PER_GROUP, (g + 1) * PER_GROUP);
+    const created = await call<{ data: { id: string } }>('POST', '/api/chat/channels', tokens[g * PER_GROUP], {
+      type: 'GROUP',
+      name: `Load ${g + 1}`,
+      memberIds: members.slice(1),
+    });
+    channels[g] = created.data.id;
+  });
+
+  return {
+    name: 'chat server',
+    process: child,
+    socketAddress: (index) => `${base.replace(/^http/, 'ws')}/ws/chat?token=${encodeURIComponent(tokens[index]!)}`,
+    async post(group, sender, body) {
+      await call('POST', `/api/chat/channels/${channels[group]}/messages`, tokens[group * PER_GROUP + sender], { body });
+    },
+  };
+}
+
+async function referenceServer(): Promise<Target> {
+  const { child, match } = await startProcess(['bench/loadReference.mts'], /listening on (\d+)/);
+  const base = `http://127.0.0.1:${match[1]}`;
+  return {
+    name: 'reference',
+    process: child,
+    socketAddress: (index) => `ws://127.0.0.1:${match[1]}/ws?group=g${Math.floor(index / PER_GROUP)}`,
+    async post(group, _sender, body) {
+      await json(fetch(`${base}/groups/g${group}/messages`, { method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify({ body }) }));
+    },
+  };
+}
+
+const percentile = (sorted: Float64Array, p: number) => sorted[Math.min(sorted.length - 1, Math.ceil((p / 100) * sorted.length) - 1)]!;
+
+async function load(target: Target): Promise<Result> {
+  // received[client][message]: how often that client saw that message.
+  const received = Array.from({ length: CLIENTS }, () => new Uint16Array(MESSAGES));
+  const sentAt = new Float64Array(MESSAGES);
+  const latencies = new Float64Array(MESSAGES * PER_GROUP);
+  const expected = MESSAGES * PER_GROUP;
+  let firstDeliveries = 0;
+  let lastDelivery = 0;
+  let allDelivered: () => void = () => undefined;
+  const done = new Promise<void>((resolve) => (allDelivered = resolve));
+
+  const sockets = await Promise.all(
+    Array.from({ length: CLIENTS }, (_, client) => {
+      const socket = new WebSocket(target.socketAddress(client));
+      socket.on('message', (data) => {
+        const now = performance.now();
+        const frame = JSON.parse(String(data)) as { type: string; data: { body?: string } | null };
+        const match = frame.type === 'message' ? /^load (\d+)$/.exec(frame.data?.body ?? '') : null;
+        if (!match) return;
+        const k = Number(match[1]);
+        if (received[client]![k]!++ === 0 && Math.floor(client / PER_GROUP) === k % GROUPS) {
+          latencies[firstDeliveries++] = now - sentAt[k]!;
+          lastDelivery = now;
+          if (firstDeliveries === expected) allDelivered();
+        }
+      });
+      return new Promise<WebSocket>((resolve, reject) => {
+        socket.once('open', () => resolve(socket));
+        socket.once('error', reject);
+      });
+    }),
+  );
+  const before = memory(target.process.pid!);
+
+  // Message k goes to group k % GROUPS from its members in turn.
+  const started = performance.now();
+  let lastAccepted = 0;
+  await inBatches(MESSAGES, IN_FLIGHT, async (k) => {
+    const group = k % GROUPS;
+    sentAt[k] = performance.now();
+    await target.post(group, Math.floor(k / GROUPS) % PER_GROUP, `load ${k}`);
+    lastAccepted = performance.now();
+  });
+  const timedOut = await Promise.race([
+    done.then(() => false),
+    new Promise<boolean>((resolve) => setTimeout(() => resolve(true), DELIVERY_WAIT_MS).unref()),
+  ]);
+  if (!timedOut) await new Promise((resolve) => setTimeout(resolve, DUPLICATE_GRACE_MS));
+  const after = memory(target.process.pid!);
+  for (const socket of sockets) socket.terminate();
+
+  let missing = 0;
+  let duplicated = 0;
+  let foreign = 0;
+  for (let client = 0; client < CLIENTS; client++) {
+    const group = Math.floor(client / PER_GROUP);
+    for (let k = 0; k < MESSAGES; k++) {
+      const count = received[client]![k]!;
+      if (k % GROUPS !== group) foreign += count;
+      else if (count === 0) missing += 1;
+      else if (count > 1) duplicated += 1;
+    }
+  }
+  const sorted = latencies.slice(0, firstDeliveries).sort();
+  return {
+    accepted: MESSAGES / ((lastAccepted - started) / 1000),
+    delivered: timedOut ? NaN : MESSAGES / ((lastDelivery - started) / 1000),
+    medianMs: percentile(sorted, 50),
+    p99Ms: percentile(sorted, 99),
+    rssBeforeMb: before.rssMb,
+    peakRssMb: after.peakMb,
+    missing,
+    duplicated,
+    foreign,
+  };
+}
+
+const dataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'zelvo-load-'));
+const results: [string, Result][] = [];
+try {
+  for (const start of [() => chatServer(dataDir), referenceServer]) {
+    const target = await start();
+    try {
+      results.push([target.name, await load(target)]);
+    } finally {
+      await stop(target.process);
+    }
+  }
+} finally {
+  fs.rmSync(dataDir, { recursive: true, force: true });
+}
+
+const rows: [string, (r: Result) => string][] = [
+  ['messages/s accepted (posts answered)', (r) => r.accepted.toFixed(0)],
+  ['messages/s delivered (to every member)', (r) => (Number.isNaN(r.delivered) ? 'incomplete' : r.delivered.toFixed(0))],
+  ['delivery latency median (ms)', (r) => r.medianMs.toFixed(1)],
+  ['delivery latency p99 (ms)', (r) => r.p99Ms.toFixed(1)],
+  ['server memory before the load (RSS MB)', (r) => r.rssBeforeMb.toFixed(1)],
+  ['server peak memory (VmHWM MB)', (r) => r.peakRssMb.toFixed(1)],
+  ['missing / duplicated / foreign deliveries', (r) => `${r.missing} / ${r.duplicated} / ${r.foreign}`],
+];
+console.log(
+  `${CLIENTS} WebSocket clients in ${GROUPS} groups, ${MESSAGES} messages, ${IN_FLIGHT} posts in flight; ${os.cpus().length} CPUs, Node ${process.version}`,
+);
+const width = Math.max(...rows.map(([label]) => label.length));
+console.log(`${''.padEnd(width)}  ${results.map(([name]) => name.padStart(14)).join('')}`);
+for (const [label, cell] of rows) console.log(`${label.padEnd(width)}  ${results.map(([, r]) => cell(r).padStart(14)).join('')}`);
+
+const failed = results.filter(([, r]) => r.missing + r.duplicated + r.foreign > 0);
+if (failed.length > 0) {
+  console.log(`FAILED: not every member received every message of its group exactly once (${failed.map(([name]) => name).join(', ')})`);
+  process.exit(1);
+}
+console.log('every member received every message of its group exactly once');
