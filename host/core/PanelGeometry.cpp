@@ -12,6 +12,12 @@ constexpr double kAnchorX = 42;
 constexpr double kAnchorY = 46;
 constexpr double kMaxSizeInset = 16;
 constexpr double kFirstRunInset = 24;
+constexpr double kMinResizeWidth = 384;
+constexpr double kMinResizeHeight = 560;
+constexpr double kCardInset = 12;
+constexpr double kDockStrip = 84;
+constexpr double kHitTolerance = 8;
+constexpr double kBubbleHitRadius = 36;
 
 std::int32_t saturate32(double value) {
   if (std::isnan(value)) return 0;
@@ -80,6 +86,43 @@ Point firstRunBubblePosition(const WorkArea& area, double scale, Size bubbleSize
       saturate32(static_cast<double>(std::int64_t{area.x} + area.width - bubbleSize.width - inset)),
       saturate32(static_cast<double>(std::int64_t{area.y} + area.height - bubbleSize.height - inset)),
   };
+}
+
+PanelResize resizePanel(const WorkArea& area, double scale, Point panelPosition, Size panelSize,
+                        const ResizeRequest& request) {
+  const double margin = kMargin * scale;
+  const double px = panelPosition.x;
+  const double py = panelPosition.y;
+  const double pw = panelSize.width;
+  const double ph = panelSize.height;
+
+  // The room left between the edge that stays and the margin on the side that moves.
+  const double roomWidth = request.fromLeft ? (px + pw) - (area.x + margin) : (area.x + area.width - margin) - px;
+  const double roomHeight = request.fromTop ? (py + ph) - (area.y + margin) : (area.y + area.height - margin) - py;
+  const double maxWidth = std::max(roomWidth / scale, kMinResizeWidth);
+  const double maxHeight = std::max(roomHeight / scale, kMinResizeHeight);
+  const LogicalSize remembered{std::round(std::min(std::max(request.width, kMinResizeWidth), maxWidth)),
+                               std::round(std::min(std::max(request.height, kMinResizeHeight), maxHeight))};
+
+  const Size size{saturateUnsigned(std::round(remembered.width * scale)),
+                  saturateUnsigned(std::round(remembered.height * scale))};
+  const Point position{
+      request.fromLeft ? saturate32(std::round(px + pw - size.width)) : panelPosition.x,
+      request.fromTop ? saturate32(std::round(py + ph - size.height)) : panelPosition.y,
+  };
+  return {remembered, size, position};
+}
+
+bool pointerOnBubble(double dx, double dy, double width, double height, double scale) {
+  return std::hypot(dx - width / 2, dy - height / 2) <= kBubbleHitRadius * scale;
+}
+
+bool pointerOnPanel(double dx, double dy, double width, double height, double scale) {
+  const double inset = (kCardInset - kHitTolerance) * scale;
+  const double bottom = (kDockStrip - kHitTolerance) * scale;
+  if (dx >= inset && dx <= width - inset && dy >= inset && dy <= height - bottom) return true;
+  // The bubble drawn in the dock strip while the panel is open.
+  return std::hypot(dx - (width - kAnchorX * scale), dy - (height - kAnchorY * scale)) <= kBubbleHitRadius * scale;
 }
 
 Point indicatorPosition(const WorkArea& area, double scale, std::uint32_t indicatorWidth) {

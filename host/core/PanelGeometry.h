@@ -71,6 +71,33 @@ PanelPlacement placePanel(const WorkArea& area, double scale, LogicalSize active
 // primary work area, 24 logical pixels in from both edges.
 Point firstRunBubblePosition(const WorkArea& area, double scale, Size bubbleSize);
 
+// A drag on the panel's edges: the whole window's wanted size in logical
+// pixels, and which edges move (the opposite ones stay).
+struct ResizeRequest {
+  double width = 0;
+  double height = 0;
+  bool fromLeft = false;
+  bool fromTop = false;
+};
+
+struct PanelResize {
+  LogicalSize remembered;  // the new active size, whole logical pixels
+  Size size;               // physical
+  Point position;          // physical, keeps the edges that are not dragged
+};
+
+// Resizes the panel within the room its work area leaves (8 logical pixels of
+// margin) but never below 384 × 560 logical pixels, even where that overflows
+// a narrow work area.
+PanelResize resizePanel(const WorkArea& area, double scale, Point panelPosition, Size panelSize,
+                        const ResizeRequest& request);
+
+// Whether the pointer, at (dx, dy) physical pixels from a window's top-left
+// corner, is over something the window draws: the round bubble, or the
+// panel's card and its docked bubble. Elsewhere the pointer passes through.
+bool pointerOnBubble(double dx, double dy, double width, double height, double scale);
+bool pointerOnPanel(double dx, double dy, double width, double height, double scale);
+
 }  // namespace zelvo
 
 namespace zelvo {

@@ -1,0 +1,81 @@
+#include "core/DownloadName.h"
+
+#include <algorithm>
+
+#include "core/TextCodec.h"
+
+namespace zelvo {
+namespace {
+
+constexpr std::string_view kFallbackName = "download";
+
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+bool isVisibleAsciiOrTab(std::string_view value) {
+  return std::all_of(value.begin(), value.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte == '\t' || (byte >= 0x20 && byte < 0x7F);
+  });
+}
+
+bool isReplaced(char32_t c) {
+  if (c <= 0x1F || (c >= 0x7F && c <= 0x9F)) return true;
+  return std::u32string_view(U"<>:\"|?*").find(c) != std::u32string_view::npos;
+}
+
+}  // namespace
+
+std::string percentDecode(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size()) {
+      const int high = hexValue(text[i + 1]);
+      const int low = hexValue(text[i + 2]);
+      if (high >= 0 && low >= 0) {
+        out += static_cast<char>(high * 16 + low);
+        i += 2;
+        continue;
+      }
+    }
+    out += text[i];
+  }
+  return out;
+}
+
+std::string cleanDownloadName(std::string_view decodedUtf8) {
+  std::u32string name = decodeUtf8Lossy(decodedUtf8);
+  // Only the last path component.
+  if (const auto separator = name.find_last_of(U"/\\"); separator != std::u32string::npos) {
+    name.erase(0, separator + 1);
+  }
+  std::replace_if(name.begin(), name.end(), isReplaced, U'_');
+  std::u32string_view trimmed = trimWhiteSpace(name);
+  while (!trimmed.empty() && trimmed.front() == U'.') trimmed.remove_prefix(1);
+  while (!trimmed.empty() && trimmed.back() == U'.') trimmed.remove_suffix(1);
+  if (trimmed.empty()) return std::string(kFallbackName);
+  return encodeUtf8(trimmed.substr(0, kMaxDownloadNameLength));
+}
+
+Result<std::string> downloadNameFromHeader(const std::optional<std::string>& headerValue) {
+  if (!headerValue || !isVisibleAsciiOrTab(*headerValue)) return Failure{std::string(kMissingFileName)};
+  return cleanDownloadName(percentDecode(*headerValue));
+}
+
+std::string collisionName(std::string_view name, std::uint64_t counter) {
+  std::string_view stem = name;
+  std::string extension;
+  if (const auto dot = name.rfind('.'); dot != std::string_view::npos) {
+    stem = name.substr(0, dot);
+    extension = "." + std::string(name.substr(dot + 1));
+  }
+  if (stem.empty()) stem = kFallbackName;
+  return std::string(stem) + " (" + std::to_string(counter) + ")" + extension;
+}
+
+}  // namespace zelvo

@@ -1,0 +1,94 @@
+#include "core/DesktopEntry.h"
+
+#include <gtest/gtest.h>
+
+#include "core/StartupApproval.h"
+
+namespace zelvo {
+namespace {
+
+TEST(DesktopEntry, ReadsTheMainGroupOnly) {
+  const auto entry = parseDesktopEntry(
+      "# comment\n[Desktop Entry]\nType=Application\nName=Text Editor\nName[de]=Texteditor\n"
+      "Exec=/usr/bin/gnome-text-editor %U\nTryExec=gnome-text-editor\nStartupWMClass=org.gnome.TextEditor\n"
+      "Comment=Line\\sone\\nLine two\n\n[Desktop Action new-window]\nName=New Window\nExec=other\n");
+  EXPECT_EQ(entry.type, "Application");
+  EXPECT_EQ(entry.name, "Text Editor");
+  EXPECT_EQ(entry.exec, "/usr/bin/gnome-text-editor %U");
+  EXPECT_EQ(entry.tryExec, "gnome-text-editor");
+  EXPECT_EQ(entry.startupWmClass, "org.gnome.TextEditor");
+  EXPECT_FALSE(entry.hidden);
+}
+
+TEST(DesktopEntry, SplitsExecLines) {
+  const std::pair<const char*, std::vector<std::string>> cases[] = {
+      {"/usr/bin/app %U", {"/usr/bin/app", "%U"}},
+      {R"("/opt/My App/app" --flag)", {"/opt/My App/app", "--flag"}},
+      {R"("/opt/a\"b\\c/app")", {"/opt/a\"b\\c/app"}},
+      {"env  VAR=1   app", {"env", "VAR=1", "app"}},
+      {"app 100%%", {"app", "100%"}},
+      {"", {}},
+  };
+  for (const auto& [exec, args] : cases) EXPECT_EQ(splitExec(exec), args) << exec;
+}
+
+TEST(DesktopEntry, QuotesTheProgramSoItReadsBack) {
+  const char* programs[] = {"/usr/bin/zelvo-chat", "/home/a b/zelvo chat", R"(/odd/"quo`te$\path)", "/p/100%"};
+  for (const char* program : programs) {
+    const auto entry = parseDesktopEntry(autostartEntryText("Zelvo Chat", program));
+    ASSERT_TRUE(entry.exec) << program;
+    EXPECT_EQ(splitExec(*entry.exec), std::vector<std::string>{program}) << *entry.exec;
+  }
+  EXPECT_EQ(quoteExecArgument("/usr/bin/zelvo-chat"), "/usr/bin/zelvo-chat");
+  EXPECT_EQ(quoteExecArgument("/a b"), "\"/a b\"");
+}
+
+TEST(DesktopEntry, AutostartEnabledTheWayDesktopsReadIt) {
+  const std::pair<const char*, bool> cases[] = {
+      {"[Desktop Entry]\nType=Application\nExec=app\n", true},
+      {"[Desktop Entry]\nExec=app\nX-GNOME-Autostart-enabled=true\n", true},
+      {"[Desktop Entry]\nExec=app\nX-GNOME-Autostart-enabled=false\n", false},
+      {"[Desktop Entry]\nExec=app\nHidden=true\n", false},
+      {"[Desktop Entry]\nExec=app\nHidden=false\n", true},
+      {"[Other]\nHidden=true\n[Desktop Entry]\nExec=app\n", true},
+  };
+  for (const auto& [text, enabled] : cases) EXPECT_EQ(autostartEntryEnabled(text), enabled) << text;
+  EXPECT_TRUE(autostartEntryEnabled(autostartEntryText("Zelvo Chat", "/usr/bin/zelvo-chat")));
+}
+
+TEST(UserDirs, DownloadFolder) {
+  const std::pair<const char*, std::optional<std::string>> cases[] = {
+      {"XDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_DOWNLOAD_DIR=\"$HOME/Downloads\"\n", "/home/u/Downloads"},
+      {"# XDG_DOWNLOAD_DIR=\"$HOME/Old\"\nXDG_DOWNLOAD_DIR=\"$HOME/Téléchargements\"\n", "/home/u/Téléchargements"},
+      {"XDG_DOWNLOAD_DIR=\"/data/dl\"\n", "/data/dl"},
+      {"XDG_DOWNLOAD_DIR=\"$HOME/a \\\"b\\\"\"\n", "/home/u/a \"b\""},
+      {"XDG_DOWNLOAD_DIR=\"$HOME\"\n", "/home/u"},
+      {"XDG_DOWNLOAD_DIR=\"relative/dl\"\n", std::nullopt},
+      {"XDG_DOWNLOAD_DIR=$HOME/unquoted\n", std::nullopt},
+      {"XDG_DOWNLOAD_DIRX=\"/x\"\n", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& [text, dir] : cases) EXPECT_EQ(downloadDirFromUserDirs(text, "/home/u"), dir) << text;
+}
+
+TEST(StartupApproval, RunEntryAndItsApproval) {
+  const std::uint8_t enabled[] = {0x02, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  const std::uint8_t enabledAgain[] = {0x06, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  const std::uint8_t disabled[] = {0x03, 0x8A, 0x1C, 0x5B, 0x22, 0x90, 0xD9, 0x01, 0, 0, 0, 0};
+  const std::uint8_t disabledToo[] = {0x07, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  EXPECT_FALSE(startupEnabled(false, true, enabled));
+  EXPECT_TRUE(startupEnabled(true, false, {}));
+  EXPECT_TRUE(startupEnabled(true, true, enabled));
+  EXPECT_TRUE(startupEnabled(true, true, enabledAgain));
+  EXPECT_FALSE(startupEnabled(true, true, disabled));
+  EXPECT_FALSE(startupEnabled(true, true, disabledToo));
+  EXPECT_TRUE(startupEnabled(true, true, {}));
+  const auto written = approvedStartupEntry();
+  EXPECT_TRUE(startupEnabled(true, true, written));
+  EXPECT_EQ(written[0], 0x02);
+  EXPECT_EQ(runEntryCommand(L"C:\\Program Files\\Zelvo Chat\\zelvo-chat.exe"),
+            L"\"C:\\Program Files\\Zelvo Chat\\zelvo-chat.exe\"");
+}
+
+}  // namespace
+}  // namespace zelvo
