@@ -113,11 +113,14 @@ describe('signing in inside the desktop host', () => {
     await waitFor('the client to open the panel', panelVisible);
     await findByRole(panel, 'heading', 'Sign in to Team Chat');
     expect(await pathname()).toBe('/login');
-    expect(visibleWindows(display.env, 'Zelvo Chat')).toHaveLength(1);
+    await waitFor('the panel window', () => visibleWindows(display.env, 'Zelvo Chat').length === 1 || undefined);
     expect((await findByRole(panel, 'textbox', 'Email')).states.focused).toBe(true);
   });
 
   it('sends a code and counts down to the next one', async () => {
+    // The panel stayed open for the user to type in.
+    expect(await panel.evaluate('document.visibilityState')).toBe('visible');
+    expect(visibleWindows(display.env, 'Zelvo Chat')).toHaveLength(1);
     await fill(await findByRole(panel, 'textbox', 'Email'), `  ${MEMBER.email} `);
     await click(await findByRole(panel, 'button', 'Send code'));
 
