@@ -19,6 +19,7 @@ function fakeBridge() {
     resizePanel: vi.fn(async (..._size: unknown[]) => undefined),
     openExternal: vi.fn(async (_url: string) => undefined),
     startDragging: vi.fn(async () => undefined),
+    isWindowVisible: vi.fn(async () => false),
     on: vi.fn(async (event: string, callback: (payload: never) => void) => {
       const handler = callback as (payload: unknown) => void;
       handlers.set(event, handler);
@@ -86,6 +87,16 @@ describe('the desktop panel', () => {
     renderPanel(bridge);
     await waitFor(() => expect(handlers.size).toBe(3));
     await new Promise((r) => setTimeout(r));
+    expect(bridge.togglePanel).not.toHaveBeenCalled();
+  });
+
+  it('shows its card at once when the page is loaded into the shown panel, without asking the host', async () => {
+    const { bridge } = fakeBridge();
+    bridge.isWindowVisible.mockResolvedValue(true);
+    renderPanel(bridge);
+    await screen.findByRole('button', { name: 'Close chat' });
+    await waitFor(() => expect(bridge.dockBubble).toHaveBeenCalled());
+    expect(isPanelVisible()).toBe(true);
     expect(bridge.togglePanel).not.toHaveBeenCalled();
   });
 

@@ -19,6 +19,9 @@ import styles from './DesktopPanel.module.css';
 /** Layout metrics of the panel window, in CSS pixels; the style sheet carries them too. */
 export const PANEL_METRICS = { inset: 12, dock: 84, dockPad: 16, bar: 36 } as const;
 
+/** The docked bubble's centre, from the window's right and bottom edges. */
+const DOCKED_BUBBLE_CENTRE = { right: 42, bottom: 46 } as const;
+
 const GRIPS: readonly GripEdge[] = ['n', 'e', 's', 'w', 'ne', 'nw', 'se', 'sw'];
 
 const SPRING: Transition = { type: 'spring', stiffness: 380, damping: 30, mass: 0.9 };
@@ -128,16 +131,23 @@ export function DesktopPanel({ children, bridge = defaultBridge }: DesktopPanelP
         (error: unknown) => console.error(error),
       );
     }
-    // Once the panel's events arrive here, a signed-out user gets the panel
-    // opened for signing in.
-    Promise.all(subscriptions.slice(0, 2)).then(
-      () => {
-        if (!mounted || askedToOpen.has(bridge) || tokenStore.get() !== null) return;
-        askedToOpen.add(bridge);
-        bridge.togglePanel().catch((error: unknown) => console.error(error));
-      },
-      () => undefined,
-    );
+    // Once the panel's events arrive here: a page loaded into the panel while
+    // it is shown (the sign-in page after the redirect, the client after
+    // signing in, a reload) shows its card at once, as the host sends no
+    // opening for it; otherwise a signed-out user gets the panel opened for
+    // signing in.
+    Promise.all(subscriptions.slice(0, 2))
+      .then(async () => {
+        const shown = await bridge.isWindowVisible().catch(() => false);
+        if (!mounted) return;
+        if (shown) {
+          sequences.open({ originX: window.innerWidth - DOCKED_BUBBLE_CENTRE.right, originY: window.innerHeight - DOCKED_BUBBLE_CENTRE.bottom });
+        } else if (!askedToOpen.has(bridge) && tokenStore.get() === null) {
+          askedToOpen.add(bridge);
+          await bridge.togglePanel();
+        }
+      })
+      .catch((error: unknown) => console.error(error));
 
     return () => {
       mounted = false;

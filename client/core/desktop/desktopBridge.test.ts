@@ -42,6 +42,7 @@ describe('the desktop bridge in the host', () => {
 
   it.each<[string, Call, unknown, unknown]>([
     ['deviceLabel', (b) => b.deviceLabel(), 'box (Linux)', 'box (Linux)'],
+    ['isWindowVisible', (b) => b.isWindowVisible(), true, true],
     ['collectActivity', (b) => b.collectActivity(), { activeApp: null, windowTitle: null, idleSeconds: 4 }, { activeApp: null, windowTitle: null, idleSeconds: 4 }],
   ])('%s answers what the host answers', async (_operation, call, answer, expected) => {
     await expect(call(createDesktopBridge(fakeHost(answer).host))).resolves.toEqual(expected);
@@ -87,6 +88,7 @@ describe('the desktop bridge outside the host', () => {
     ['flashIndicator', (b) => b.flashIndicator(), undefined],
     ['openExternal', (b) => b.openExternal('https://example.com'), undefined],
     ['startDragging', (b) => b.startDragging(), undefined],
+    ['isWindowVisible', (b) => b.isWindowVisible(), true],
   ])('%s resolves to its fallback', async (_operation, call, expected) => {
     await expect(call(bridge)).resolves.toBe(expected);
   });

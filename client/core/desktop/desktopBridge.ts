@@ -41,6 +41,8 @@ export interface DesktopBridge {
   openExternal(url: string): Promise<void>;
   /** Lets the pointer move the current window until the button is released. */
   startDragging(): Promise<void>;
+  /** Whether the current window is shown on the screen. */
+  isWindowVisible(): Promise<boolean>;
   /** Subscribes to a host event for this window; resolves to the unsubscribe function. */
   on<E extends HostEventName>(event: E, callback: (payload: HostEvents[E]) => void): Promise<() => void>;
 }
@@ -74,6 +76,8 @@ export function createDesktopBridge(host: HostObject | undefined): DesktopBridge
       flashIndicator: nothing,
       openExternal: nothing,
       startDragging: nothing,
+      // Outside the host the page is its own window, shown while it runs.
+      isWindowVisible: async () => true,
       on: async () => () => undefined,
     };
   }
@@ -101,6 +105,7 @@ export function createDesktopBridge(host: HostObject | undefined): DesktopBridge
     flashIndicator: () => command('flash_indicator'),
     openExternal: (url) => command('opener.open_url', { url }),
     startDragging: () => command('window.start_dragging'),
+    isWindowVisible: async () => (await host.invoke('window.is_visible', {})) === true,
     on: (event, callback) => host.listen(event, (payload) => callback(payload as HostEvents[typeof event])),
   };
 }

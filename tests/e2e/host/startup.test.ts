@@ -101,9 +101,7 @@ describe('start-up', () => {
     xdotool(display.env, 'key', '--clearmodifiers', 'alt+F4');
     await waitFor('panel:close', async () => (await closed()).length === 1 || undefined);
     expect(await closed()).toEqual([null]);
-    expect(visibleWindows(display.env, 'Zelvo Chat')).toHaveLength(1); // hidden only by hide_panel
-
-    await invoke(panel, 'hide_panel');
+    // The panel's own view plays its closing animation and then asks the host to hide it.
     await waitFor('the panel to hide', () => visibleWindows(display.env, 'Zelvo Chat').length === 0 || undefined);
 
     const bubbleWindow = visibleWindows(display.env, 'Zelvo Chat Bubble')[0]!;

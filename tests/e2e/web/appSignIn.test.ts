@@ -11,7 +11,9 @@ const MEMBER = { email: 'marcus@lumen.example', name: 'Marcus Lee' };
 describe('in-app sign-in', () => {
   let setting: WebSetting;
   let tab: Page;
-  const hostCommands = () => tab.evaluate(() => (window as unknown as { hostCommands: string[] }).hostCommands);
+  // The host's own commands; the panel view's window queries (whether the panel is shown) aside.
+  const hostCommands = async () =>
+    (await tab.evaluate(() => (window as unknown as { hostCommands: string[] }).hostCommands)).filter((command) => !command.startsWith('window.'));
 
   beforeAll(async () => {
     setting = await startWebSetting();
