@@ -22,7 +22,7 @@ bool Bridge::callerIsOwnDocument() const { return HostPage::isOwnDocument(page_-
 CommandReply Bridge::replyTo(int callId) {
   // The reply may come from a background task after the window is gone.
   QPointer<Bridge> self(this);
-  return [self, callId](Result<nlohmann::json> result) {
+  return [self, callId](Result<Answer> result) {
     QMetaObject::invokeMethod(
         self.data(),
         [self, callId, result = std::move(result)] {

@@ -18,8 +18,16 @@ namespace zelvo {
 
 class HostPage;
 
-// A command's answer: a JSON value, or a failure message.
-using CommandReply = std::function<void(Result<nlohmann::json>)>;
+// A command's answer: a JSON value (its object keys keep the order they were
+// written in), or a failure message.
+using Answer = nlohmann::ordered_json;
+using CommandReply = std::function<void(Result<Answer>)>;
+
+// A command's result as an answer.
+inline Result<Answer> toAnswer(Result<nlohmann::json> result) {
+  if (!result) return Failure{result.error()};
+  return Answer(std::move(result).value());
+}
 
 // What a call hands the dispatcher: the window it came from, the name, the
 // payload and, for byte calls, the spooled body.

@@ -1,8 +1,16 @@
 #include "CommandHandler.h"
 
 #include <QGuiApplication>
-#include <QHostInfo>
+#include <QMetaObject>
+#include <QPointer>
 #include <QScreen>
+#include <QTemporaryFile>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <sstream>
 
 #include "DesktopHost.h"
 #include "HostWindow.h"
@@ -10,7 +18,9 @@
 #include "Tray.h"
 #include "WindowSet.h"
 #include "core/CommandCatalogue.h"
+#include "core/DownloadSave.h"
 #include "core/PanelGeometry.h"
+#include "core/PanelSizeFile.h"
 #include "core/ShellPermissions.h"
 #include "platform/Platform.h"
 
@@ -24,6 +34,17 @@ const QString kMonitorLabel = QString::fromUtf8(kMonitor);
 Result<QScreen*> screenOf(const HostWindow* window) {
   if (QScreen* screen = window->currentScreen()) return screen;
   return Failure{"no monitor found"};
+}
+
+// Header names are matched without regard to case, as in HTTP.
+std::optional<std::string> header(const BytesPayload& payload, std::string_view name) {
+  for (const auto& [key, value] : payload.headers) {
+    if (std::equal(key.begin(), key.end(), name.begin(), name.end(),
+                   [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; })) {
+      return value;
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -50,22 +71,103 @@ void CommandHandler::dispatch(CommandCall call, const CommandReply& reply) {
     reply(Failure{args.error()});
     return;
   }
+  if (command->takesBytes) {
+    saveDownload(std::move(call), reply);  // answers from a background task
+    return;
+  }
   reply(run(call, args.value()));
 }
 
-Result<nlohmann::json> CommandHandler::run(const CommandCall& call, const nlohmann::json& args) {
+Result<Answer> CommandHandler::run(const CommandCall& call, const nlohmann::json& args) {
   const std::string name = call.name.toStdString();
-  if (name == "toggle_panel") return togglePanel();
-  if (name == "hide_panel") return hidePanel();
-  if (name == "dock_bubble") return dockBubble();
-  if (name == "set_panel_expanded") return setPanelExpanded(args.at("expanded").get<bool>());
-  if (name == "set_unread") return setUnread(static_cast<std::uint32_t>(args.at("count").get<double>()));
-  if (name == "set_monitoring") return setMonitoring(args.at("active").get<bool>());
-  if (name == "flash_indicator") return flashIndicator();
-  if (name == "device_label") return deviceLabel();
-  // Decoded above; their behaviour lands with the panel resizing, activity
-  // and download work.
-  return Failure{"command " + name + " is not available yet"};
+  if (name == "toggle_panel") return toAnswer(togglePanel());
+  if (name == "hide_panel") return toAnswer(hidePanel());
+  if (name == "dock_bubble") return toAnswer(dockBubble());
+  if (name == "set_panel_expanded") return toAnswer(setPanelExpanded(args.at("expanded").get<bool>()));
+  if (name == "resize_panel") return toAnswer(resizePanel(args));
+  if (name == "set_unread") return toAnswer(setUnread(static_cast<std::uint32_t>(args.at("count").get<double>())));
+  if (name == "set_monitoring") return toAnswer(setMonitoring(args.at("active").get<bool>()));
+  if (name == "flash_indicator") return toAnswer(flashIndicator());
+  if (name == "device_label") return toAnswer(deviceLabel());
+  if (name == "collect_activity") return collectActivity();
+  return Failure{"command " + name + " not found"};
+}
+
+PanelSizes CommandHandler::loadPanelSizes() {
+  const auto folder = platform::configDirectory();
+  if (!folder) return {};
+  std::ifstream file(*folder / std::string(kPanelSizeFileName), std::ios::binary);
+  if (!file) return {};
+  std::stringstream text;
+  text << file.rdbuf();
+  return parsePanelSizes(text.str()).value_or(PanelSizes{});
+}
+
+Result<bool> CommandHandler::savePanelSizes(const PanelSizes& sizes) {
+  const auto folder = platform::configDirectory();
+  if (!folder) return Failure{"no config directory"};
+  std::error_code error;
+  std::filesystem::create_directories(*folder, error);
+  if (error) return Failure{error.message()};
+  std::ofstream file(*folder / std::string(kPanelSizeFileName), std::ios::binary | std::ios::trunc);
+  file << serializePanelSizes(sizes);
+  file.close();
+  if (!file) return Failure{std::generic_category().message(errno)};
+  return true;
+}
+
+Result<nlohmann::json> CommandHandler::resizePanel(const nlohmann::json& args) {
+  auto panel = host_.window(kPanelLabel);
+  if (!panel) return Failure{panel.error()};
+  auto screen = screenOf(panel.value());
+  if (!screen) return Failure{screen.error()};
+  const ResizeRequest request{args.at("width").get<double>(), args.at("height").get<double>(),
+                              args.at("fromLeft").get<bool>(), args.at("fromTop").get<bool>()};
+  const auto resized = zelvo::resizePanel(physicalWorkArea(screen.value()), scaleOf(screen.value()),
+                                          panel.value()->physicalPosition(), panel.value()->physicalSize(), request);
+  const PanelSizes sizes = host_.panelState().storeActiveSize(resized.remembered);
+
+  // Size, position and the bubble change together on the event loop, so the
+  // panel never shows the new size at the old position.
+  QMetaObject::invokeMethod(
+      &host_,
+      [this, window = QPointer<HostWindow>(panel.value()), resized] {
+        if (!window) return;
+        window->setPhysicalGeometry(resized.position, resized.size);
+        (void)reanchorBubble();  // failures inside this unit are ignored
+      },
+      Qt::QueuedConnection);
+
+  if (args.at("done").get<bool>()) {
+    if (auto saved = savePanelSizes(sizes); !saved) return Failure{saved.error()};
+  }
+  return nullptr;
+}
+
+Answer CommandHandler::collectActivity() { return Answer::parse(activityJson(platform::collectActivity())); }
+
+void CommandHandler::saveDownload(CommandCall call, const CommandReply& reply) {
+  const auto* bytes = std::get_if<BytesPayload>(&call.payload);
+  if (bytes == nullptr || !call.body) {
+    reply(Failure{"Expected the file's bytes."});
+    return;
+  }
+  // The spooled body changes hands: the background task moves it into the
+  // Downloads folder, or removes it when the save fails.
+  call.body->setAutoRemove(false);
+  const std::filesystem::path body = call.body->fileName().toStdString();
+  call.body->close();
+  call.body.reset();
+  QThreadPool::globalInstance()->start([name = header(*bytes, "x-file-name"), body, reply] {
+    auto saved = zelvo::saveDownload(name, platform::downloadsDirectory, body);
+    std::error_code ignored;
+    std::filesystem::remove(body, ignored);  // already moved, unless the save failed or copied it
+    if (!saved) {
+      reply(Failure{saved.error()});
+    } else {
+      reply(Answer(saved.value()));
+    }
+  });
 }
 
 Result<CommandHandler::Placement> CommandHandler::placePanel() {
@@ -210,9 +312,7 @@ Result<nlohmann::json> CommandHandler::flashIndicator() {
 }
 
 Result<nlohmann::json> CommandHandler::deviceLabel() {
-  QString name = QHostInfo::localHostName();
-  if (name.isEmpty()) name = QStringLiteral("device");
-  return name.toStdString() + " (" + std::string(platform::operatingSystemName()) + ")";
+  return platform::hostName().value_or("device") + " (" + std::string(platform::operatingSystemName()) + ")";
 }
 
 }  // namespace zelvo

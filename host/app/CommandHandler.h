@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Bridge.h"
+#include "core/PanelGeometry.h"
 #include "core/Result.h"
 
 namespace zelvo {
@@ -16,6 +17,10 @@ class CommandHandler {
 
   void dispatch(CommandCall call, const CommandReply& reply);
 
+  // The remembered panel sizes on disk ("panel-size.json").
+  static PanelSizes loadPanelSizes();
+  static Result<bool> savePanelSizes(const PanelSizes& sizes);
+
   // Internal operations shared with the tray, the hand-over and window events.
   Result<nlohmann::json> openPanel();
   Result<nlohmann::json> togglePanel();
@@ -24,7 +29,7 @@ class CommandHandler {
   Result<nlohmann::json> applyBubbleEnabled(bool enabled);
 
  private:
-  Result<nlohmann::json> run(const CommandCall& call, const nlohmann::json& args);
+  Result<Answer> run(const CommandCall& call, const nlohmann::json& args);
   struct Placement {
     double originX;
     double originY;
@@ -36,6 +41,9 @@ class CommandHandler {
   Result<nlohmann::json> setMonitoring(bool active);
   Result<nlohmann::json> flashIndicator();
   Result<nlohmann::json> deviceLabel();
+  Result<nlohmann::json> resizePanel(const nlohmann::json& args);
+  static Answer collectActivity();
+  static void saveDownload(CommandCall call, const CommandReply& reply);
 
   DesktopHost& host_;
 };

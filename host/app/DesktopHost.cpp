@@ -15,6 +15,7 @@
 #include "DocumentSchemeHandler.h"
 #include "HostPage.h"
 #include "HostWindow.h"
+#include "PointerPassThrough.h"
 #include "Tray.h"
 #include "WindowPositionMemory.h"
 #include "WindowSet.h"
@@ -41,6 +42,8 @@ void logError(const std::string& message) { std::fprintf(stderr, "zelvo-chat: %s
 DesktopHost::DesktopHost() = default;
 
 DesktopHost::~DesktopHost() {
+  // The pass-through thread reads the windows, so it ends first.
+  passThrough_.reset();
   // Views, then their pages, then the profile they render with.
   for (auto& [label, window] : windows_) delete window;
   windows_.clear();
@@ -110,16 +113,20 @@ void DesktopHost::createWindows() {
 }
 
 Result<bool> DesktopHost::setup() {
-  // 1. The panel state: sizes from their file come with resizing; defaults here.
+  // 1. The panel state, with the sizes remembered in their file (defaults when it is missing or invalid).
+  panelState_.restore(CommandHandler::loadPanelSizes());
   panelState_.expanded = false;
   panelState_.bubbleEnabled = true;
   // 2. The tray.
   tray_ = std::make_unique<Tray>(*this);
-  // 3. The pointer pass-through loop arrives with the panel geometry work.
-  // 4. The indicator ignores the pointer for good (its window flags say so).
-  // 5. First-run placement of the bubble.
+  // 3. The pointer pass-through loop, on its own thread from now on.
   auto bubble = window(QString::fromUtf8(kBubble));
   if (!bubble) return Failure{bubble.error()};
+  auto panel = window(QString::fromUtf8(kPanel));
+  if (!panel) return Failure{panel.error()};
+  passThrough_ = std::make_unique<PointerPassThrough>(bubble.value(), panel.value());
+  // 4. The indicator ignores the pointer for good (its window flags say so).
+  // 5. First-run placement of the bubble.
   if (!positions_->fileExists()) {
     if (QScreen* primary = QGuiApplication::primaryScreen()) {
       bubble.value()->setPhysicalPosition(

@@ -19,6 +19,7 @@ namespace zelvo {
 
 class CommandHandler;
 class HostWindow;
+class PointerPassThrough;
 class Tray;
 class WindowPositionMemory;
 
@@ -58,6 +59,7 @@ class DesktopHost : public QObject {
   std::map<QString, Bridge*> bridges_;
   std::unique_ptr<CommandHandler> commands_;
   std::unique_ptr<Tray> tray_;
+  std::unique_ptr<PointerPassThrough> passThrough_;
   std::unique_ptr<WindowPositionMemory> positions_;
 };
 

@@ -59,6 +59,56 @@ void HostWindow::setPhysicalSize(Size size) {
   resize(static_cast<int>(std::lround(size.width / s)), static_cast<int>(std::lround(size.height / s)));
 }
 
+void HostWindow::setPhysicalGeometry(Point position, Size size) {
+  const double s = scaleOf(currentScreen());
+  setGeometry(static_cast<int>(std::lround(position.x / s)), static_cast<int>(std::lround(position.y / s)),
+              static_cast<int>(std::lround(size.width / s)), static_cast<int>(std::lround(size.height / s)));
+}
+
+void HostWindow::setIgnoresPointer(bool ignore) {
+  QWindow* handle = windowHandle();
+  if (handle == nullptr) return;
+  Qt::WindowFlags flags = windowFlags();
+  if (flags.testFlag(Qt::WindowTransparentForInput) == ignore) return;
+  flags.setFlag(Qt::WindowTransparentForInput, ignore);
+  // The widget keeps its flags in step without being re-created (which
+  // setWindowFlags would do, hiding the window); the native window changes.
+  overrideWindowFlags(flags);
+  handle->setFlags(flags);
+}
+
+WindowFrame HostWindow::publishedFrame() const {
+  return {x_.load(std::memory_order_relaxed), y_.load(std::memory_order_relaxed),
+          width_.load(std::memory_order_relaxed), height_.load(std::memory_order_relaxed),
+          scale_.load(std::memory_order_relaxed)};
+}
+
+void HostWindow::publish() {
+  const Point p = physicalPosition();
+  const Size size = physicalSize();
+  x_.store(p.x, std::memory_order_relaxed);
+  y_.store(p.y, std::memory_order_relaxed);
+  width_.store(size.width, std::memory_order_relaxed);
+  height_.store(size.height, std::memory_order_relaxed);
+  scale_.store(scaleOf(currentScreen()), std::memory_order_relaxed);
+  visible_.store(isVisible(), std::memory_order_release);
+}
+
+void HostWindow::resizeEvent(QResizeEvent* event) {
+  QWebEngineView::resizeEvent(event);
+  publish();
+}
+
+void HostWindow::showEvent(QShowEvent* event) {
+  QWebEngineView::showEvent(event);
+  publish();
+}
+
+void HostWindow::hideEvent(QHideEvent* event) {
+  QWebEngineView::hideEvent(event);
+  publish();
+}
+
 void HostWindow::showWindow() {
   show();
   if (config_.onAllDesktops || config_.skipTaskbar) {
@@ -74,6 +124,7 @@ void HostWindow::closeEvent(QCloseEvent* event) {
 
 void HostWindow::moveEvent(QMoveEvent* event) {
   QWebEngineView::moveEvent(event);
+  publish();
   emit moved();
 }
 

@@ -2,10 +2,12 @@
 
 #include <QWebEngineView>
 
+#include <atomic>
 #include <optional>
 
 #include "WindowSet.h"
 #include "core/PanelGeometry.h"
+#include "core/PassThroughLoop.h"
 
 class QScreen;
 
@@ -27,10 +29,23 @@ class HostWindow : public QWebEngineView {
   [[nodiscard]] Size physicalSize() const;
   void setPhysicalPosition(Point position);
   void setPhysicalSize(Size size);
+  // Size and position as one change, so the window never shows one without the other.
+  void setPhysicalGeometry(Point position, Size size);
   [[nodiscard]] QScreen* currentScreen() const;
 
   // Shows the window with the traits the toolkit does not apply by itself.
   void showWindow();
+
+  // Lets the pointer pass through the whole window to what lies below, or
+  // takes it again. Switched on the shown window, without recreating it.
+  void setIgnoresPointer(bool ignore);
+
+  // What the pointer pass-through loop reads from its own thread: the
+  // window's visibility and frame as of its last show, hide, move or resize,
+  // published here by the event loop. The fields are read one by one, so a
+  // read during a move may mix two frames; the next round sees them whole.
+  [[nodiscard]] bool publishedVisible() const { return visible_.load(std::memory_order_relaxed); }
+  [[nodiscard]] WindowFrame publishedFrame() const;
 
  signals:
   void closeRequested();
@@ -39,10 +54,21 @@ class HostWindow : public QWebEngineView {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
+  void publish();
+
   QString label_;
   WindowConfig config_;
+  std::atomic<bool> visible_{false};
+  std::atomic<double> x_{0};
+  std::atomic<double> y_{0};
+  std::atomic<double> width_{0};
+  std::atomic<double> height_{0};
+  std::atomic<double> scale_{1};
 };
 
 // Physical ↔ logical for a screen (its device pixel ratio).

@@ -11,14 +11,62 @@
 
 #include "DesktopHost.h"
 #include "HostWindow.h"
+#include "Tray.h"
 #include "WindowSet.h"
 #include "core/AppIdentity.h"
+#include "platform/Platform.h"
 
 namespace zelvo {
 namespace {
 
 using nlohmann::json;
 using Operation = std::function<Result<json>(DesktopHost&, HostWindow&, const json&)>;
+// Operations that answer later, from the event loop.
+using AsyncOperation = std::function<void(DesktopHost&, const json&, const CommandReply&)>;
+
+std::string permissionText(platform::NotificationPermission permission) {
+  return permission == platform::NotificationPermission::Granted ? "granted" : "denied";
+}
+
+// A notification's title and body, given flat ({title, body}) or inside `options`.
+Result<std::pair<std::string, std::string>> notificationTexts(const json& args, const std::string& operation) {
+  const json& options = args.contains("options") && args.at("options").is_object() ? args.at("options") : args;
+  if (!options.contains("title") || !options.at("title").is_string()) {
+    return Failure{"operation " + operation + " needs a string title"};
+  }
+  std::string body;
+  if (options.contains("body") && options.at("body").is_string()) body = options.at("body").get<std::string>();
+  return std::pair{options.at("title").get<std::string>(), body};
+}
+
+void showNotificationOperation(const json& args, const CommandReply& reply, const std::string& operation) {
+  auto texts = notificationTexts(args, operation);
+  if (!texts) {
+    reply(Failure{texts.error()});
+    return;
+  }
+  platform::showNotification(texts.value().first, texts.value().second, [reply](const Result<bool>& shown) {
+    if (!shown) {
+      reply(Failure{shown.error()});
+    } else {
+      reply(Answer(nullptr));
+    }
+  });
+}
+
+const std::map<std::string, AsyncOperation>& asyncOperations() {
+  static const std::map<std::string, AsyncOperation> table{
+      {"notification.notify",
+       [](DesktopHost&, const json& args, const CommandReply& reply) {
+         showNotificationOperation(args, reply, "notification.notify");
+       }},
+      {"notification.show",
+       [](DesktopHost&, const json& args, const CommandReply& reply) {
+         showNotificationOperation(args, reply, "notification.show");
+       }},
+  };
+  return table;
+}
 
 Result<std::string> stringArgument(const json& args, const char* key, const std::string& operation) {
   if (!args.is_object() || !args.contains(key) || !args.at(key).is_string()) {
@@ -120,6 +168,26 @@ const std::map<std::string, Operation>& operations() {
          const double s = scaleOf(w.currentScreen());
          return json{{"x", p.x() * s}, {"y", p.y() * s}};
        }},
+      // Desktop notifications: granted while the system's notification service can be reached.
+      {"notification.permission_state",
+       [](DesktopHost&, HostWindow&, const json&) -> Result<json> {
+         return permissionText(platform::notificationPermission());
+       }},
+      {"notification.request_permission",
+       [](DesktopHost&, HostWindow&, const json&) -> Result<json> {
+         return permissionText(platform::notificationPermission());
+       }},
+      {"notification.is_permission_granted",
+       [](DesktopHost&, HostWindow&, const json&) -> Result<json> {
+         return platform::notificationPermission() == platform::NotificationPermission::Granted;
+       }},
+      {"tray.get_by_id",
+       [](DesktopHost& host, HostWindow&, const json& args) -> Result<json> {
+         auto id = stringArgument(args, "id", "tray.get_by_id");
+         if (!id) return Failure{id.error()};
+         if (id.value() != "main" || host.tray() == nullptr) return nullptr;
+         return json{{"id", "main"}, {"tooltip", host.tray()->tooltip()}};
+       }},
       // No window can be maximized, so the toggle has nothing to do.
       {"window.internal_toggle_maximize",
        [](DesktopHost&, HostWindow&, const json&) -> Result<json> { return nullptr; }},
@@ -131,6 +199,11 @@ const std::map<std::string, Operation>& operations() {
 
 void runShellOperation(DesktopHost& host, const CommandCall& call, const CommandReply& reply) {
   const std::string name = call.name.toStdString();
+  const auto* args = std::get_if<json>(&call.payload);
+  if (const auto later = asyncOperations().find(name); later != asyncOperations().end()) {
+    later->second(host, args != nullptr && args->is_object() ? *args : json::object(), reply);
+    return;
+  }
   const auto it = operations().find(name);
   if (it == operations().end()) {
     reply(Failure{"operation " + name + " is not supported by this shell"});
@@ -141,8 +214,7 @@ void runShellOperation(DesktopHost& host, const CommandCall& call, const Command
     reply(Failure{window.error()});
     return;
   }
-  const auto* args = std::get_if<json>(&call.payload);
-  reply(it->second(host, *window.value(), args != nullptr ? *args : json::object()));
+  reply(toAnswer(it->second(host, *window.value(), args != nullptr ? *args : json::object())));
 }
 
 }  // namespace zelvo

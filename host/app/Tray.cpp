@@ -9,6 +9,7 @@
 #include "core/BrotliDecode.h"
 #include "core/DocumentTable.h"
 #include "core/UnreadTooltip.h"
+#include "platform/Platform.h"
 
 namespace zelvo {
 
@@ -34,7 +35,8 @@ Tray::Tray(DesktopHost& host) : host_(host) {
   auto* autostart = menu_.addAction(QStringLiteral("Launch at Login"));
   autostart->setObjectName(QStringLiteral("autostart"));
   autostart->setCheckable(true);
-  autostart->setChecked(false);
+  // The system's setting at start; unchecked when it cannot be read.
+  autostart->setChecked(platform::launchAtLoginEnabled().value_or(false));
   menu_.addSeparator();
   auto* quit = menu_.addAction(QStringLiteral("Quit Zelvo Chat"));
   quit->setObjectName(QStringLiteral("quit"));
@@ -45,7 +47,10 @@ Tray::Tray(DesktopHost& host) : host_(host) {
   connect(bubble, &QAction::toggled, this, [this](bool checked) {
     if (auto ok = host_.commands().applyBubbleEnabled(checked); !ok) logError(ok.error());
   });
-  connect(autostart, &QAction::toggled, this, [](bool) { logError("launch at login is not available yet"); });
+  connect(autostart, &QAction::toggled, this, [](bool checked) {
+    // The check mark keeps the clicked state even when the change fails.
+    if (auto ok = platform::setLaunchAtLogin(checked); !ok) logError(ok.error());
+  });
   connect(quit, &QAction::triggered, qApp, [] { QApplication::exit(0); });
 
   icon_.setIcon(applicationIcon());

@@ -5,6 +5,7 @@
 #include <QSystemTrayIcon>
 
 #include <cstdint>
+#include <string>
 
 namespace zelvo {
 
@@ -17,6 +18,7 @@ class Tray : public QObject {
   explicit Tray(DesktopHost& host);
 
   void showUnread(std::uint32_t count);
+  [[nodiscard]] std::string tooltip() const { return icon_.toolTip().toStdString(); }
 
  private:
   DesktopHost& host_;

@@ -14,6 +14,11 @@ class PanelState {
  public:
   explicit PanelState(PanelSizes sizes = {}) : sizes_(sizes) {}
 
+  // Replaces both pairs (the sizes read from their file at start).
+  void restore(PanelSizes sizes) {
+    const std::lock_guard lock(mutex_);
+    sizes_ = sizes;
+  }
   [[nodiscard]] PanelSizes sizes() const {
     const std::lock_guard lock(mutex_);
     return sizes_;

@@ -2,12 +2,18 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 
+#include "core/ActivityReading.h"
+#include "core/PassThroughLoop.h"
+#include "core/Result.h"
+
 // The operating system as the host needs it. Each OS has its own
-// implementation file; queries that can fail answer std::nullopt rather than
-// a made-up value.
+// implementation files, chosen by the build; queries that can fail answer
+// std::nullopt or a failure rather than a made-up value.
 namespace zelvo::platform {
 
 // The application's per-user configuration folder (named after the
@@ -17,9 +23,51 @@ std::optional<std::filesystem::path> configDirectory();
 // "linux" or "windows", as shown in the device label.
 std::string_view operatingSystemName();
 
+// The computer's DNS host name; nullopt when it cannot be read as text.
+std::optional<std::string> hostName();
+
 // Window traits the toolkit does not offer: shown on every virtual desktop and
 // kept off the task bar and pager. Applied to a shown window.
 void keepOnAllDesktopsAndOffTaskbar(std::uintptr_t nativeWindow);
+
+}  // namespace zelvo::platform
+
+namespace zelvo::platform {
+
+// One reading of the foreground application, its window title and the idle
+// time. Never fails: what cannot be read is null, or 0 for the idle time.
+ActivityReading collectActivity();
+
+// The pointer's position on the whole desktop, in physical pixels. Safe to
+// call from any thread (the pass-through loop calls it from its own).
+std::optional<CursorPosition> cursorPosition();
+
+}  // namespace zelvo::platform
+
+namespace zelvo::platform {
+
+// The user's Downloads folder, created if it does not exist yet, or the
+// reason it cannot be had.
+Result<std::filesystem::path> downloadsDirectory();
+
+// Launch at login through the system's per-user start-up registration.
+// nullopt when the state cannot be read.
+std::optional<bool> launchAtLoginEnabled();
+Result<bool> setLaunchAtLogin(bool enabled);
+
+}  // namespace zelvo::platform
+
+namespace zelvo::platform {
+
+// Desktop notifications. There is no per-program permission to ask for on
+// these systems: notifications are "granted" while the system's notification
+// service can be reached and "denied" otherwise.
+enum class NotificationPermission { Granted, Denied };
+NotificationPermission notificationPermission();
+
+// Shows one notification; `done` is called once, on the calling thread's
+// event loop, with the outcome.
+void showNotification(const std::string& title, const std::string& body, std::function<void(Result<bool>)> done);
 
 }  // namespace zelvo::platform
 
@@ -32,5 +80,8 @@ void prepareWebEngine();
 // Ends the event loop cleanly (as the tray's quit does) when the session asks
 // the program to terminate. Call once the application object exists.
 void quitOnTerminationRequest();
+
+// Names the calling thread for the system's tools (top, /proc).
+void nameCurrentThread(const char* name);
 
 }  // namespace zelvo::platform

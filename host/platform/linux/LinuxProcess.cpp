@@ -1,3 +1,4 @@
+#include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <csignal>
@@ -43,5 +44,7 @@ void quitOnTerminationRequest() {
   ::sigaction(SIGINT, &action, nullptr);
   ::sigaction(SIGHUP, &action, nullptr);
 }
+
+void nameCurrentThread(const char* name) { ::pthread_setname_np(::pthread_self(), name); }
 
 }  // namespace zelvo::platform

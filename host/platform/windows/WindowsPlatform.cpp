@@ -2,9 +2,11 @@
 #include <windows.h>
 
 #include <memory>
+#include <system_error>
 
 #include "core/AppIdentity.h"
 #include "platform/Platform.h"
+#include "platform/windows/WindowsText.h"
 
 namespace zelvo::platform {
 namespace {
@@ -13,17 +15,31 @@ struct CoTaskMemFreer {
   void operator()(wchar_t* p) const { CoTaskMemFree(p); }
 };
 
+std::optional<std::filesystem::path> knownFolder(REFKNOWNFOLDERID id, HRESULT* result) {
+  PWSTR raw = nullptr;
+  *result = SHGetKnownFolderPath(id, KF_FLAG_DEFAULT, nullptr, &raw);
+  const std::unique_ptr<wchar_t, CoTaskMemFreer> folder{raw};
+  if (FAILED(*result) || !folder) return std::nullopt;
+  return std::filesystem::path(folder.get());
+}
+
 }  // namespace
 
 std::optional<std::filesystem::path> configDirectory() {
-  PWSTR raw = nullptr;
-  const HRESULT hr = SHGetKnownFolderPath(FOLDERID_RoamingAppData, KF_FLAG_DEFAULT, nullptr, &raw);
-  const std::unique_ptr<wchar_t, CoTaskMemFreer> folder{raw};
-  if (FAILED(hr) || !folder) return std::nullopt;
-  return std::filesystem::path(folder.get()) / std::string(kAppIdentifier);
+  HRESULT result = S_OK;
+  const auto roaming = knownFolder(FOLDERID_RoamingAppData, &result);
+  if (!roaming) return std::nullopt;
+  return *roaming / std::string(kAppIdentifier);
 }
 
 std::string_view operatingSystemName() { return "windows"; }
+
+Result<std::filesystem::path> downloadsDirectory() {
+  HRESULT result = S_OK;
+  auto folder = knownFolder(FOLDERID_Downloads, &result);
+  if (!folder) return Failure{windows::errorText(static_cast<DWORD>(result))};
+  return *folder;
+}
 
 // Tool windows are already kept off the task bar by the toolkit, and Windows
 // shows a window on every virtual desktop unless it is moved; nothing to do.
@@ -38,5 +54,16 @@ void prepareWebEngine() {}
 
 // Windows programs are asked to end through their windows, not signals.
 void quitOnTerminationRequest() {}
+
+// Thread names are a debugging aid; SetThreadDescription is not on every
+// supported version, so it is looked up rather than linked.
+void nameCurrentThread(const char* name) {
+  using SetDescription = HRESULT(WINAPI*)(HANDLE, PCWSTR);
+  HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+  if (kernel == nullptr) return;
+  const auto set = reinterpret_cast<SetDescription>(  // NOLINT: the documented way to call an optional export
+      reinterpret_cast<void*>(GetProcAddress(kernel, "SetThreadDescription")));
+  if (set != nullptr) set(GetCurrentThread(), windows::toWide(name).c_str());
+}
 
 }  // namespace zelvo::platform

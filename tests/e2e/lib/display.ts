@@ -10,7 +10,7 @@ export interface VirtualDisplay {
   stop(): Promise<void>;
 }
 
-const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
+
 
 export async function waitFor<T>(
   what: string,
@@ -108,3 +108,21 @@ export function visibleWindows(env: NodeJS.ProcessEnv, title: string): string[] 
 export function screenshot(env: NodeJS.ProcessEnv, file: string): void {
   execFileSync('import', ['-window', 'root', file], { env });
 }
+
+/** X windows whose title is exactly `title`, mapped or not. */
+export function allWindows(env: NodeJS.ProcessEnv, title: string): string[] {
+  try {
+    return xdotool(env, 'search', '--name', `^${title}$`).split('\n').filter(Boolean);
+  } catch {
+    return [];
+  }
+}
+
+/** A window's frame on the screen in physical pixels, as the X server has it. */
+export function windowGeometry(env: NodeJS.ProcessEnv, id: string): Rect {
+  const out = xdotool(env, 'getwindowgeometry', '--shell', id);
+  const value = (key: string) => Number(new RegExp(`^${key}=(-?\\d+)$`, 'm').exec(out)?.[1]);
+  return { x: value('X'), y: value('Y'), width: value('WIDTH'), height: value('HEIGHT') };
+}
+
+export const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
