@@ -37,6 +37,7 @@ const SHARED_WITH_SMALL_WINDOWS = [
   'client/core/desktop/BubbleButton.tsx',
   'client/core/desktop/desktopBridge.ts',
   'client/core/desktop/reducedMotion.ts',
+  'client/core/desktop/spring.ts',
   'client/core/desktop/useDesktopEvent.ts',
   'client/core/env/environment.ts',
   'client/workspace/themes/catalogue.ts',

@@ -1,6 +1,6 @@
-import { AnimatePresence, domAnimation, LazyMotion, m } from 'motion/react';
-import { useRef, useState, type CSSProperties, type PointerEvent } from 'react';
+import { useLayoutEffect, useRef, useState, type CSSProperties, type PointerEvent, type ReactNode } from 'react';
 import { useReducedMotion } from './reducedMotion';
+import { useSpring } from './spring';
 import styles from './BubbleButton.module.css';
 
 // The round chat button: the bubble window's only control and the docked
@@ -19,9 +19,9 @@ export interface BubbleButtonProps {
   readonly onDragStart: () => void;
 }
 
-const SCALE_SPRING = { type: 'spring', stiffness: 420, damping: 22 } as const;
-const SYMBOL_SPRING = { type: 'spring', stiffness: 500, damping: 28 } as const;
-const BADGE_SPRING = { type: 'spring', stiffness: 600, damping: 18 } as const;
+const SCALE_SPRING = { stiffness: 420, damping: 22 };
+const SYMBOL_SPRING = { stiffness: 500, damping: 28 };
+const BADGE_SPRING = { stiffness: 600, damping: 18 };
 
 export function bubbleLabel(open: boolean, unread: number): string {
   if (open) return 'Close chat';
@@ -36,9 +36,15 @@ interface Press {
 
 export function BubbleButton({ open, unread, accent, onActivate, onDragStart }: BubbleButtonProps) {
   const reducedMotion = useReducedMotion();
+  const button = useRef<HTMLButtonElement>(null);
   const press = useRef<Press | null>(null);
   const [hovered, setHovered] = useState(false);
   const [pressed, setPressed] = useState(false);
+
+  const scale = pressed ? 0.88 : hovered ? (open ? 0.98 : 1.08) : open ? 0.92 : 1;
+  useSpring(scale, SCALE_SPRING, (value) => {
+    if (button.current) button.current.style.transform = `scale(${value})`;
+  });
 
   const endPress = () => {
     press.current = null;
@@ -68,62 +74,86 @@ export function BubbleButton({ open, unread, accent, onActivate, onDragStart }: 
     if (!current.dragging) onActivate();
   };
 
-  const scale = pressed ? 0.88 : hovered ? (open ? 0.98 : 1.08) : open ? 0.92 : 1;
   const colours = { '--bubble-accent': accent, '--bubble-glow': `${accent}73` } as CSSProperties;
   const sweep = !open && !reducedMotion;
 
   return (
-    <LazyMotion features={domAnimation}>
-      <m.button
-        type="button"
-        className={`${styles.bubble} ${sweep ? styles.sweep : ''}`}
-        style={colours}
-        aria-label={bubbleLabel(open, unread)}
-        animate={{ scale }}
-        transition={SCALE_SPRING}
-        onPointerDown={onPointerDown}
-        onPointerMove={onPointerMove}
-        onPointerUp={onPointerUp}
-        onPointerCancel={endPress}
-        onPointerEnter={() => setHovered(true)}
-        onPointerLeave={() => setHovered(false)}
-        // Pointer clicks are handled on pointer up; a click without a pointer comes from the keyboard.
-        onClick={(event) => {
-          if (event.detail === 0) onActivate();
-        }}
-        onContextMenu={(event) => event.preventDefault()}
-      >
-        <span className={styles.symbols} aria-hidden="true">
-          <AnimatePresence initial={false}>
-            <m.span
-              key={open ? 'close' : 'chat'}
-              className={styles.symbol}
-              initial={{ rotate: -90, scale: 0.4, opacity: 0 }}
-              animate={{ rotate: 0, scale: 1, opacity: 1 }}
-              exit={{ rotate: 90, scale: 0.4, opacity: 0 }}
-              transition={SYMBOL_SPRING}
-            >
-              {open ? <CloseSymbol /> : <ChatSymbol />}
-            </m.span>
-          </AnimatePresence>
-        </span>
-        <AnimatePresence>
-          {unread > 0 && (
-            <m.span
-              key="badge"
-              className={styles.badge}
-              aria-hidden="true"
-              initial={{ scale: 0 }}
-              animate={{ scale: 1 }}
-              exit={{ scale: 0 }}
-              transition={BADGE_SPRING}
-            >
-              {unread > 99 ? '99+' : unread}
-            </m.span>
-          )}
-        </AnimatePresence>
-      </m.button>
-    </LazyMotion>
+    <button
+      ref={button}
+      type="button"
+      className={`${styles.bubble} ${sweep ? styles.sweep : ''}`}
+      style={colours}
+      aria-label={bubbleLabel(open, unread)}
+      onPointerDown={onPointerDown}
+      onPointerMove={onPointerMove}
+      onPointerUp={onPointerUp}
+      onPointerCancel={endPress}
+      onPointerEnter={() => setHovered(true)}
+      onPointerLeave={() => setHovered(false)}
+      // Pointer clicks are handled on pointer up; a click without a pointer comes from the keyboard.
+      onClick={(event) => {
+        if (event.detail === 0) onActivate();
+      }}
+      onContextMenu={(event) => event.preventDefault()}
+    >
+      <span className={styles.symbols} aria-hidden="true">
+        <Symbol shown={!open}>
+          <ChatSymbol />
+        </Symbol>
+        <Symbol shown={open}>
+          <CloseSymbol />
+        </Symbol>
+      </span>
+      <Badge unread={unread} />
+    </button>
+  );
+}
+
+/**
+ * One of the two symbols. Its phase is 0 while shown; it leaves by turning to
+ * 90° (phase 1) and enters from −90° (phase −1), shrinking and fading away
+ * from 0.
+ */
+function Symbol({ shown, children }: { readonly shown: boolean; readonly children: ReactNode }) {
+  const element = useRef<HTMLSpanElement>(null);
+  const phase = useSpring(shown ? 0 : 1, SYMBOL_SPRING, (value) => {
+    const style = element.current?.style;
+    if (!style) return;
+    const away = Math.min(Math.abs(value), 1);
+    style.transform = `rotate(${value * 90}deg) scale(${1 - 0.6 * away})`;
+    style.opacity = String(1 - away);
+  });
+  // Entering starts from the other side (before the spring sets off towards 0).
+  const wasShown = useRef(shown);
+  useLayoutEffect(() => {
+    if (shown && !wasShown.current) phase.jump(-1);
+    wasShown.current = shown;
+  }, [shown, phase]);
+  return (
+    <span ref={element} className={styles.symbol}>
+      {children}
+    </span>
+  );
+}
+
+/** The unread count at the upper right; it pops in and out, keeping its last count while it shrinks. */
+function Badge({ unread }: { readonly unread: number }) {
+  const element = useRef<HTMLSpanElement>(null);
+  const [count, setCount] = useState(unread);
+  if (unread > 0 && unread !== count) setCount(unread);
+  useSpring(unread > 0 ? 1 : 0, BADGE_SPRING, (value) => {
+    if (element.current) element.current.style.transform = `scale(${Math.max(value, 0)})`;
+  }, {
+    initial: 0,
+    onRest: (value) => {
+      if (value === 0) setCount(0);
+    },
+  });
+  if (count === 0) return null;
+  return (
+    <span ref={element} className={styles.badge} aria-hidden="true">
+      {count > 99 ? '99+' : count}
+    </span>
   );
 }
 

@@ -114,8 +114,7 @@ describe('the panel card', () => {
     expect(await geometry(bubble)).toMatchObject({ x: bubbleBefore.x, y: bubbleBefore.y });
   });
 
-  // Skipped until the host's resize_panel command is committed (it answers "command resize_panel is not available yet" before).
-  it.skip('resizes from its bottom-right grip, and remembers the size once the pointer is released', async () => {
+  it('resizes from its bottom-right grip, and remembers the size once the pointer is released', async () => {
     const { panel } = await settledHost();
     await invoke(panel, 'toggle_panel');
     await findByRole(panel, 'button', 'Close chat');
