@@ -68,8 +68,15 @@ void HostWindow::setPhysicalGeometry(Point position, Size size) {
 void HostWindow::setIgnoresPointer(bool ignore) {
   QWindow* handle = windowHandle();
   if (handle == nullptr) return;
+  // Applied even when the flag already reads the same: the loop asks again
+  // only after the window was hidden and shown, and mapping it anew may have
+  // given the native window back its input.
   Qt::WindowFlags flags = windowFlags();
-  if (flags.testFlag(Qt::WindowTransparentForInput) == ignore) return;
+  // A state asked for again is set afresh (off, then on again), so the
+  // window system hears of it once more.
+  if (flags.testFlag(Qt::WindowTransparentForInput) == ignore) {
+    handle->setFlags(flags ^ Qt::WindowTransparentForInput);
+  }
   flags.setFlag(Qt::WindowTransparentForInput, ignore);
   // The widget keeps its flags in step without being re-created (which
   // setWindowFlags would do, hiding the window); the native window changes.
@@ -91,7 +98,16 @@ void HostWindow::publish() {
   width_.store(size.width, std::memory_order_relaxed);
   height_.store(size.height, std::memory_order_relaxed);
   scale_.store(scaleOf(currentScreen()), std::memory_order_relaxed);
-  visible_.store(isVisible(), std::memory_order_release);
+  // Visible for the pointer loop once the window system shows it: a window
+  // manager that frames windows takes the input shape of a window it is
+  // still busy mapping into its frame only from the next change on.
+  const QWindow* handle = windowHandle();
+  visible_.store(isVisible() && handle != nullptr && handle->isExposed(), std::memory_order_release);
+}
+
+bool HostWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == windowHandle() && event->type() == QEvent::Expose) publish();
+  return QWebEngineView::eventFilter(watched, event);
 }
 
 void HostWindow::resizeEvent(QResizeEvent* event) {
@@ -101,6 +117,10 @@ void HostWindow::resizeEvent(QResizeEvent* event) {
 
 void HostWindow::showEvent(QShowEvent* event) {
   QWebEngineView::showEvent(event);
+  if (QWindow* handle = windowHandle(); handle != nullptr && !watchingExposure_) {
+    handle->installEventFilter(this);
+    watchingExposure_ = true;
+  }
   publish();
 }
 

@@ -57,12 +57,14 @@ class HostWindow : public QWebEngineView {
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void publish();
 
   QString label_;
   WindowConfig config_;
+  bool watchingExposure_ = false;
   std::atomic<bool> visible_{false};
   std::atomic<double> x_{0};
   std::atomic<double> y_{0};

@@ -10,13 +10,16 @@ std::chrono::milliseconds PassThroughLoop::runRound(PointerProbe& probe) {
   std::optional<std::optional<CursorPosition>> cursor;
   for (const auto window : {PassThroughWindow::Bubble, PassThroughWindow::Panel}) {
     auto& applied = applied_[static_cast<std::size_t>(window)];
+    auto& rounds = visibleRounds_[static_cast<std::size_t>(window)];
     const Visibility visibility = probe.visibility(window);
     if (visibility == Visibility::Missing) continue;
     if (visibility != Visibility::Visible) {
       applied.reset();
+      rounds = 0;
       continue;
     }
     anyVisible = true;
+    if (rounds < kSettleRounds && ++rounds == kSettleRounds) applied.reset();
     if (!cursor) cursor = probe.cursor();
     const auto frame = probe.frame(window);
     if (!*cursor || !frame) continue;

@@ -46,6 +46,10 @@ class PassThroughLoop {
  public:
   static constexpr std::chrono::milliseconds kActiveInterval{33};
   static constexpr std::chrono::milliseconds kIdleInterval{250};
+  // A window manager that is still framing a window it has just mapped may
+  // miss the first change; the state is applied once more this many visible
+  // rounds (about a third of a second) after the window appeared.
+  static constexpr int kSettleRounds = 10;
 
   std::chrono::milliseconds runRound(PointerProbe& probe);
 
@@ -57,6 +61,7 @@ class PassThroughLoop {
 
  private:
   std::array<std::optional<bool>, 2> applied_;
+  std::array<int, 2> visibleRounds_{};
 };
 
 }  // namespace zelvo

@@ -50,6 +50,14 @@ TEST(PassThroughLoop, ChangesAWindowOnlyWhenTheDecisionChanges) {
   EXPECT_EQ(loop.applied(Window::Bubble), false);
 }
 
+TEST(PassThroughLoop, AppliesTheStateOnceMoreWhenAWindowHasSettled) {
+  FakeProbe probe;
+  PassThroughLoop loop;
+  for (int round = 1; round <= 3 * PassThroughLoop::kSettleRounds; ++round) loop.runRound(probe);
+  // Once on appearing, once more after the settling rounds, then only on changes.
+  EXPECT_EQ(probe.changes, (std::vector<std::pair<Window, bool>>{{Window::Bubble, true}, {Window::Bubble, true}}));
+}
+
 TEST(PassThroughLoop, HiddenWindowsForgetTheirStateAndSlowTheLoop) {
   FakeProbe probe;
   PassThroughLoop loop;
