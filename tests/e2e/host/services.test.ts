@@ -7,7 +7,7 @@ import { join } from 'node:path';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { EvaluationError, type PageSession } from '../lib/cdp.ts';
 import { sleep, startDisplay, visibleWindows, waitFor, xdotool, type VirtualDisplay } from '../lib/display.ts';
-import { invoke, launchSettled, newProfile, recordEvents, type HostProfile, type RunningHost } from '../lib/host.ts';
+import { invoke, launchSettled, newProfile, type HostProfile, type RunningHost } from '../lib/host.ts';
 
 let display: VirtualDisplay;
 let profile: HostProfile | undefined;
@@ -62,7 +62,8 @@ describe('save_download', () => {
 describe('desktop notifications', () => {
   let bus: ChildProcess | undefined;
   afterEach(() => {
-    bus?.kill('SIGTERM');
+    // The bus, its daemon and the stand-in server are one process group.
+    if (bus?.pid !== undefined) process.kill(-bus.pid, 'SIGTERM');
     bus = undefined;
   });
 
@@ -73,7 +74,7 @@ describe('desktop notifications', () => {
     bus = spawn(
       'dbus-run-session',
       ['--', 'sh', '-c', `echo "bus=$DBUS_SESSION_BUS_ADDRESS"; exec /usr/bin/python3 -m dbusmock --template notification_daemon -l "${log}"`],
-      { stdio: ['ignore', 'pipe', 'inherit'] },
+      { stdio: ['ignore', 'pipe', 'inherit'], detached: true },
     );
     let out = '';
     bus.stdout!.on('data', (chunk) => (out += String(chunk)));
