@@ -136,6 +136,17 @@ describe('the desktop panel', () => {
     expect(bridge.setPanelExpanded.mock.calls).toEqual([[true], [false]]);
   });
 
+  it('moves the window when the title bar is pressed, but not when its buttons are', async () => {
+    const { bridge } = await openedPanel();
+    const close = screen.getByRole('button', { name: 'Close' });
+    fireEvent.pointerDown(close, { button: 0, buttons: 1 });
+    expect(bridge.startDragging).not.toHaveBeenCalled();
+    fireEvent.pointerDown(close.parentElement!.parentElement!, { button: 2, buttons: 2 });
+    expect(bridge.startDragging).not.toHaveBeenCalled();
+    fireEvent.pointerDown(close.parentElement!.parentElement!, { button: 0, buttons: 1 });
+    expect(bridge.startDragging).toHaveBeenCalledTimes(1);
+  });
+
   it('opens links to other sites in the system browser and leaves the client’s own alone', async () => {
     const { bridge } = await openedPanel();
     const external = fireEvent.click(screen.getByRole('link', { name: 'All applications' }));
@@ -154,14 +165,21 @@ describe('the desktop panel', () => {
     const { bridge } = await openedPanel();
     const grip = document.querySelector('[data-edge="se"]')!;
     fireEvent.pointerDown(grip, { button: 0, buttons: 1, pointerId: 1, screenX: 500, screenY: 500 });
-    fireEvent.pointerMove(grip, { button: -1, buttons: 1, pointerId: 1, screenX: 540, screenY: 530 });
-    fireEvent.pointerUp(grip, { button: 0, buttons: 0, pointerId: 1, screenX: 540, screenY: 530 });
+    fireEvent.pointerMove(grip, { button: -1, buttons: 1, pointerId: 1, screenX: 520, screenY: 510 });
+    // The grip may lose the pointer while the window changes size: the rest lands elsewhere.
+    const elsewhere = screen.getByRole('link', { name: 'Settings' });
+    fireEvent.pointerMove(elsewhere, { button: -1, buttons: 1, pointerId: 1, screenX: 540, screenY: 530 });
+    fireEvent.pointerUp(elsewhere, { button: 0, buttons: 0, pointerId: 1, screenX: 540, screenY: 530 });
     const { innerWidth: width, innerHeight: height } = window;
     await waitFor(() =>
       expect(bridge.resizePanel.mock.calls).toEqual([
-        [width + 40, height + 30, false, false, false],
+        [width + 20, height + 10, false, false, false],
         [width + 40, height + 30, false, false, true],
       ]),
     );
+    // The gesture is over: later moves send nothing.
+    fireEvent.pointerMove(elsewhere, { button: -1, buttons: 1, pointerId: 1, screenX: 600, screenY: 600 });
+    await new Promise((r) => setTimeout(r, 20));
+    expect(bridge.resizePanel).toHaveBeenCalledTimes(2);
   });
 });

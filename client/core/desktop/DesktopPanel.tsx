@@ -16,8 +16,8 @@ import styles from './DesktopPanel.module.css';
 // bubble docked in the corner below. The window around the card is
 // transparent and lets the pointer through.
 
-/** Layout metrics of the panel window, in CSS pixels; the style sheet carries them too. */
-export const PANEL_METRICS = { inset: 12, dock: 84, dockPad: 16, bar: 36 } as const;
+// The layout metrics (card inset, dock strip, dock padding, title bar) live in
+// the style sheet as --panel-inset, --panel-dock, --dock-pad and --panel-bar-h.
 
 /** The docked bubble's centre, from the window's right and bottom edges. */
 const DOCKED_BUBBLE_CENTRE = { right: 42, bottom: 46 } as const;
@@ -236,11 +236,37 @@ function TitleBar({ expanded, onClose, onToggleExpanded, onDrag }: TitleBarProps
 
 function ResizeGrips({ bridge }: { readonly bridge: DesktopBridge }) {
   const pump = useRef(createResizePump(bridge.resizePanel));
+  const endGesture = useRef<() => void>(() => undefined);
   useEffect(() => {
     pump.current = createResizePump(bridge.resizePanel);
+    return () => endGesture.current();
   }, [bridge]);
 
-  const release = () => void pump.current.release();
+  // The gesture is followed on the whole window, not only on the grip: while
+  // the window changes size under the pointer the grip can lose the pointer
+  // capture, and the moves and the release then land elsewhere in the page.
+  const onPointerDown = (edge: GripEdge, event: PointerEvent<HTMLDivElement>) => {
+    const size = { width: window.innerWidth, height: window.innerHeight };
+    if (!pump.current.press(edge, event.button, event.screenX, event.screenY, size)) return;
+    event.preventDefault();
+    event.currentTarget.setPointerCapture?.(event.pointerId);
+    const gesture = pump.current;
+    const onMove = (move: globalThis.PointerEvent) => gesture.move(move.screenX, move.screenY);
+    const onUp = () => {
+      endGesture.current();
+      void gesture.release();
+    };
+    endGesture.current = () => {
+      window.removeEventListener('pointermove', onMove);
+      window.removeEventListener('pointerup', onUp);
+      window.removeEventListener('pointercancel', onUp);
+      endGesture.current = () => undefined;
+    };
+    window.addEventListener('pointermove', onMove);
+    window.addEventListener('pointerup', onUp);
+    window.addEventListener('pointercancel', onUp);
+  };
+
   return (
     <div className={styles.grips}>
       {GRIPS.map((edge) => (
@@ -249,16 +275,7 @@ function ResizeGrips({ bridge }: { readonly bridge: DesktopBridge }) {
           className={`${styles.grip} ${styles[`grip-${edge}`]}`}
           data-edge={edge}
           aria-hidden="true"
-          onPointerDown={(event) => {
-            const pressed = pump.current.press(edge, event.button, event.screenX, event.screenY, {
-              width: window.innerWidth,
-              height: window.innerHeight,
-            });
-            if (pressed) event.currentTarget.setPointerCapture?.(event.pointerId);
-          }}
-          onPointerMove={(event) => pump.current.move(event.screenX, event.screenY)}
-          onPointerUp={release}
-          onPointerCancel={release}
+          onPointerDown={(event) => onPointerDown(edge, event)}
         />
       ))}
     </div>

@@ -30,6 +30,10 @@ afterEach(async () => {
 });
 
 const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
+// The host lets the pointer through the windows' transparent parts and takes it
+// again over the bubble and the card, in rounds of about 30 a second; after the
+// pointer arrives somewhere, this leaves it several rounds to catch up.
+const POINTER_SETTLE_MS = 400;
 const isVisible = async (page: PageSession) => (await page.evaluate('document.visibilityState')) === 'visible';
 const geometry = (page: PageSession) =>
   page.evaluate<{ x: number; y: number; width: number; height: number }>(
@@ -48,7 +52,7 @@ async function settledHost(): Promise<{ panel: PageSession; bubble: PageSession;
 async function clickBubble(bubble: PageSession) {
   const at = await geometry(bubble);
   xdotool(display.env, 'mousemove', '--sync', String(at.x + at.width / 2), String(at.y + at.height / 2));
-  await sleep(100);
+  await sleep(POINTER_SETTLE_MS);
   xdotool(display.env, 'click', '1');
 }
 
@@ -124,7 +128,7 @@ describe('the panel card', () => {
     const gripX = before.x + before.width - 12;
     const gripY = before.y + before.height - 84;
     xdotool(display.env, 'mousemove', '--sync', String(gripX), String(gripY));
-    await sleep(100);
+    await sleep(POINTER_SETTLE_MS);
     xdotool(display.env, 'mousedown', '1');
     // Inward, so the work area's margin (the panel opens at the screen's edge) does not cut the size.
     for (let step = 1; step <= 6; step++) {
@@ -154,7 +158,7 @@ describe('the bubble', () => {
     const x = before.x + before.width / 2;
     const y = before.y + before.height / 2;
     xdotool(display.env, 'mousemove', '--sync', String(x), String(y));
-    await sleep(100);
+    await sleep(POINTER_SETTLE_MS);
     xdotool(display.env, 'mousedown', '1');
     // The first steps pass the drag threshold; the window manager moves the window with the rest.
     for (let step = 1; step <= 10; step++) {

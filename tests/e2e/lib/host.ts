@@ -140,6 +140,11 @@ export async function launchSettled(profile: HostProfile): Promise<RunningHost> 
   const host = await launchHost(profile);
   const panel = await host.page('panel');
   await waitFor('the client to open the panel', async () => (await panel.evaluate('document.visibilityState')) === 'visible' || undefined);
+  // The signed-out start loads a second page (the redirect to the sign-in page); once it shows its
+  // card in the open panel (the docked bubble offers to close), nothing more is on its way.
+  await waitFor('the sign-in page in the open panel', () =>
+    panel.evaluate<boolean>(`location.pathname === '/login' && document.querySelector('button[aria-label="Close chat"]') !== null`),
+  );
   await invoke(panel, 'hide_panel');
   await waitFor('the panel to hide', async () => (await panel.evaluate('document.visibilityState')) === 'hidden' || undefined);
   return host;
