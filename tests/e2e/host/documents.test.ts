@@ -17,6 +17,12 @@ beforeAll(async () => {
   display = await startDisplay();
   profile = newProfile(display.env);
   host = await launchHost(profile);
+  // Signed out, the panel's first page leaves for the sign-in page (a full page load); let it land
+  // there before the tests read the panel's document.
+  const panel = await host.page('panel');
+  await waitFor('the panel on the sign-in page', async () =>
+    (await panel.evaluate<boolean>(`location.pathname === '/login' && document.readyState === 'complete'`)) || undefined,
+  );
   foreign = createServer((_req, res) => {
     served += 1;
     res.setHeader('content-type', 'text/html');
