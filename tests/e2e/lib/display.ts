@@ -2,7 +2,6 @@
 // manager (work areas, stacking, the close shortcut) and a tray panel docked
 // at the bottom edge, which both hosts the tray icon and reserves a strut.
 import { spawn, execFileSync, type ChildProcess } from 'node:child_process';
-import { existsSync } from 'node:fs';
 
 export interface VirtualDisplay {
   name: string; // ":N"
@@ -34,42 +33,68 @@ export async function waitFor<T>(
   }
 }
 
-function freeDisplayNumber(): number {
-  for (let n = 90 + (process.pid % 50); n < 400; n++) {
-    if (!existsSync(`/tmp/.X11-unix/X${n}`) && !existsSync(`/tmp/.X${n}-lock`)) return n;
-  }
-  throw new Error('no free X display number');
+// Xvfb picks a free display number itself and writes it to the given fd, so
+// parallel runs on one machine never race for the same number.
+async function startXvfb(): Promise<{ name: string; process: ChildProcess }> {
+  const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1920x1080x24', '-nolisten', 'tcp'], {
+    stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
+  });
+  const number = await new Promise<string>((resolve, reject) => {
+    let text = '';
+    xvfb.stdio[3]?.on('data', (chunk) => {
+      text += String(chunk);
+      if (text.includes('\n')) resolve(text.trim());
+    });
+    xvfb.once('exit', (code) => reject(new Error(`Xvfb exited with ${code}`)));
+    setTimeout(() => reject(new Error('Xvfb did not report its display')), 30_000);
+  });
+  return { name: `:${number}`, process: xvfb };
 }
 
-export async function startDisplay(): Promise<VirtualDisplay> {
-  const name = `:${freeDisplayNumber()}`;
+async function startDisplayOnce(): Promise<VirtualDisplay> {
   const children: ChildProcess[] = [];
-  const xvfb = spawn('Xvfb', [name, '-screen', '0', '1920x1080x24', '-nolisten', 'tcp'], { stdio: 'ignore' });
-  children.push(xvfb);
-  const env = { ...process.env, DISPLAY: name };
-  await waitFor('Xvfb', () => {
-    execFileSync('xdpyinfo', [], { env, stdio: 'ignore' });
-    return true;
-  });
-  children.push(spawn('openbox', ['--sm-disable'], { env, stdio: 'ignore' }));
-  await waitFor('openbox', () => xprop(env, '_NET_SUPPORTING_WM_CHECK') !== undefined || undefined);
-  children.push(
-    spawn(
-      'trayer',
-      ['--edge', 'bottom', '--align', 'right', '--SetDockType', 'true', '--SetPartialStrut', 'true', '--height', '32',
-        '--widthtype', 'request', '--transparent', 'false'],
-      { env, stdio: 'ignore' },
-    ),
-  );
-  await waitFor('the tray strut', () => workArea(env).height < 1080 || undefined);
-  return {
-    name,
-    env,
-    async stop() {
-      for (const child of children.reverse()) child.kill('SIGTERM');
-      await sleep(200);
-    },
+  const stopAll = async () => {
+    for (const child of children.reverse()) child.kill('SIGTERM');
+    await sleep(200);
   };
+  try {
+    const xvfb = await startXvfb();
+    children.push(xvfb.process);
+    const name = xvfb.name;
+    const env = { ...process.env, DISPLAY: name };
+    await waitFor(
+      'Xvfb',
+      () => {
+        execFileSync('xdpyinfo', [], { env, stdio: 'ignore' });
+        return true;
+      },
+      30_000,
+    );
+    children.push(spawn('openbox', ['--sm-disable'], { env, stdio: 'ignore' }));
+    await waitFor('openbox', () => xprop(env, '_NET_SUPPORTING_WM_CHECK') !== undefined || undefined, 30_000);
+    children.push(
+      spawn(
+        'trayer',
+        ['--edge', 'bottom', '--align', 'right', '--SetDockType', 'true', '--SetPartialStrut', 'true', '--height', '32',
+          '--widthtype', 'request', '--transparent', 'false'],
+        { env, stdio: 'ignore' },
+      ),
+    );
+    await waitFor('the tray strut', () => workArea(env).height < 1080 || undefined, 30_000);
+    return { name, env, stop: stopAll };
+  } catch (error) {
+    await stopAll();
+    throw error;
+  }
+}
+
+/** A display with a window manager and a tray; tried twice, since a loaded machine can stall a start. */
+export async function startDisplay(): Promise<VirtualDisplay> {
+  try {
+    return await startDisplayOnce();
+  } catch {
+    return startDisplayOnce();
+  }
 }
 
 function xprop(env: NodeJS.ProcessEnv, property: string): string | undefined {
