@@ -1,5 +1,7 @@
-#include <shlobj.h>
+// windows.h must come before the other Win32 headers.
 #include <windows.h>
+
+#include <shlobj.h>
 
 #include <memory>
 #include <system_error>
