@@ -77,8 +77,7 @@ describe('pointer pass-through', () => {
     await sleep(300);
     expect(below.clicks()).toHaveLength(1);
 
-    const bubblePage = await host.page('bubble');
-    if (visibleWindows(display.env, 'Zelvo Chat').length === 0) await invoke(bubblePage, 'toggle_panel');
+    // Toggling the panel here as well would close it again: the bubble's click is the one opening.
     const panelId = await waitFor('the panel', () => visibleWindows(display.env, 'Zelvo Chat')[0]);
     await sleep(300);
     const panel = windowGeometry(display.env, panelId);
