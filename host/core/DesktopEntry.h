@@ -27,7 +27,7 @@ DesktopEntry parseDesktopEntry(std::string_view text);
 std::vector<std::string> splitExec(std::string_view exec);
 
 // The program as an Exec value names it: quoted when it holds anything but
-// plain characters, with the escapes the specification asks for.
+// plain characters, with the escapes desktop entries require.
 std::string quoteExecArgument(std::string_view argument);
 
 // Whether an autostart entry starts its program, as desktop environments read it:
