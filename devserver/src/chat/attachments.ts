@@ -7,7 +7,7 @@ import { receiveUpload, type ReceivedFile } from '../http/upload.js';
 import { arrayOf, id, isoTime, oneOf, optional, parseBody, parseId, str } from '../http/validate.js';
 import { deleteMessage, postMessage } from './messages.js';
 import { EXTENSION_OF, formatSize, policyForRole, resolveMediaType } from './policy.js';
-import { channelForMember, fileUrl, messageById, memberIds, requireActive, type ChannelRow } from './records.js';
+import { attachmentRecord, channelForMember, fileUrl, messageById, memberIds, requireActive, type ChannelRow } from './records.js';
 
 export const LIBRARY_PAGE_SIZE = 30;
 const MAX_SHARE_TARGETS = 20;
@@ -123,11 +123,7 @@ function sendFile(reply: FastifyReply, file: string, mimeType: string, dispositi
 
 function libraryItem(ctx: AppContext, row: AttachmentAccessRow) {
   return {
-    id: row.id,
-    fileName: row.file_name,
-    mimeType: row.mime_type,
-    sizeBytes: row.size_bytes,
-    fileUrl: fileUrl(ctx, row.storage_name),
+    ...attachmentRecord(ctx, row),
     createdAt: row.created_at,
     channelId: row.channel_id,
     sharedBy: { id: row.shared_by, fullName: row.shared_by_name },
