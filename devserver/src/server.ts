@@ -17,7 +17,7 @@ import type { AppContext } from './context.js';
 import { isEmpty, openDatabase } from './db/open.js';
 import { FileStore } from './files/store.js';
 import { findLibreOffice, PreviewService } from './files/preview.js';
-import { corsHook, DEFAULT_CORS_ORIGINS } from './http/cors.js';
+import { corsHook, DEFAULT_CORS_ORIGINS, originCheck, ownOrigins } from './http/cors.js';
 import { HttpError } from './http/errors.js';
 import { registerAnalyticsRoutes } from './monitor/analytics.js';
 import { registerMonitorRoutes } from './monitor/routes.js';
@@ -126,6 +126,11 @@ export function createServer(options: ServerOptions): DevServer {
   // Stopping ends every open connection, keep-alive ones included, so a stop never waits on a client.
   const app = Fastify({ logger, bodyLimit: JSON_BODY_LIMIT, trustProxy: false, forceCloseConnections: true });
   app.decorateRequest('user', null);
+  /** Pages served by this server itself (the built client) may open the event stream. */
+  const selfOrigins = () => {
+    const ports = [app.server.address(), webApp?.server.address()].flatMap((a) => (a && typeof a === 'object' ? [a.port] : []));
+    return ownOrigins(boundUrl ? ctx.publicUrl() : null, ports);
+  };
 
   app.removeContentTypeParser('application/json');
   app.addContentTypeParser('application/json', { parseAs: 'string' }, (_request, body, done) => {
@@ -174,7 +179,7 @@ export function createServer(options: ServerOptions): DevServer {
     registerAnalyticsRoutes(scope, ctx);
     registerScrumRoutes(scope, ctx);
     registerCompanyRoutes(scope, ctx);
-    registerRealtimeRoute(scope, ctx, corsOrigins);
+    registerRealtimeRoute(scope, ctx, originCheck(corsOrigins, selfOrigins));
   });
   void app.register(async (scope) =>
     registerWebApp(scope, ctx, { selfOrigin: () => ctx.publicUrl(), clientUrl, clientDir: options.clientDir, corsOrigins }),

@@ -14,6 +14,18 @@ interface Listener {
   frames: { type: string; data: Json }[];
 }
 
+/** The answer to an upgrade request: 101 when the socket opened, else the refusal's status. */
+function upgradeStatus(address: string, headers: Record<string, string> = {}): Promise<number> {
+  return new Promise((resolve) => {
+    const socket = new WebSocket(address, { headers });
+    socket.on('unexpected-response', (_request, response) => resolve(response.statusCode ?? 0));
+    socket.on('open', () => {
+      socket.terminate();
+      resolve(101);
+    });
+  });
+}
+
 function connect(token: string): Promise<Listener> {
   return new Promise((resolve, reject) => {
     const socket = new WebSocket(`${t.server.url.replace(/^http/, 'ws')}/ws/chat?token=${encodeURIComponent(token)}`);
@@ -79,12 +91,7 @@ describe('event stream authentication', () => {
     ],
   ])('refuses %s with 401 before the upgrade', async (_label, makeToken) => {
     const token = await makeToken();
-    const status = await new Promise<number>((resolve) => {
-      const socket = new WebSocket(`${t.server.url.replace(/^http/, 'ws')}/ws/chat?token=${token}`);
-      socket.on('unexpected-response', (_request, response) => resolve(response.statusCode ?? 0));
-      socket.on('open', () => resolve(101));
-    });
-    expect(status).toBe(401);
+    expect(await upgradeStatus(`${t.server.url.replace(/^http/, 'ws')}/ws/chat?token=${token}`)).toBe(401);
   });
 
   it('closes the stream of a token that signs out', async () => {
@@ -95,6 +102,38 @@ describe('event stream authentication', () => {
     const closed = new Promise<number>((resolve) => listener.socket.on('close', (code) => resolve(code)));
     await t.call('POST', '/auth/logout', { token });
     expect(await closed).toBe(4401);
+  });
+});
+
+describe('event stream origins', () => {
+  const port = () => Number(new URL(t.server.url).port);
+  it.each([
+    ['the server’s own address (the built client in a browser tab)', () => t.server.url, 101],
+    ['127.0.0.1 of the server’s port', () => `http://127.0.0.1:${port()}`, 101],
+    ['a configured client origin', () => 'http://localhost:5173', 101],
+    ['the desktop client', () => 'zelvo://app', 101],
+    ['no origin (not a browser)', () => undefined, 101],
+    ['another port of localhost', () => `http://localhost:${port() + 1}`, 403],
+    ['our address as the prefix of another host', () => `http://localhost:${port()}.evil.example`, 403],
+    ['https on our host and port', () => `https://localhost:${port()}`, 403],
+    ['a foreign site', () => 'https://evil.example', 403],
+    ['an opaque origin', () => 'null', 403],
+  ])('from %s: %s', async (_label, origin, expected) => {
+    const value = origin();
+    const address = `${t.server.url.replace(/^http/, 'ws')}/ws/chat?token=${encodeURIComponent(tokens.a)}`;
+    expect(await upgradeStatus(address, value === undefined ? {} : { origin: value })).toBe(expected);
+  });
+
+  it('accepts the configured public address as its own origin', async () => {
+    const behindProxy = await startTestServer({ publicUrl: 'https://chat.lumen.example' });
+    try {
+      const token = encodeURIComponent(await behindProxy.signIn(PRIYA));
+      const address = `${behindProxy.server.url.replace(/^http/, 'ws')}/ws/chat?token=${token}`;
+      expect(await upgradeStatus(address, { origin: 'https://chat.lumen.example' })).toBe(101);
+      expect(await upgradeStatus(address, { origin: 'https://chat.lumen.example.evil.example' })).toBe(403);
+    } finally {
+      await behindProxy.close();
+    }
   });
 });
 

@@ -39,6 +39,26 @@ export function corsHook(origins: readonly string[]) {
   };
 }
 
-export function isAllowedOrigin(origins: readonly string[], origin: string | undefined): boolean {
-  return origin === undefined || origins.includes(origin);
+/**
+ * The origins of pages this server serves itself: its public address, and `localhost` and
+ * `127.0.0.1` of every port it listens on. A browser tab on the built client sends one of them.
+ */
+export function ownOrigins(publicUrl: string | null, ports: readonly number[]): Set<string> {
+  const own = new Set<string>();
+  if (publicUrl !== null && URL.canParse(publicUrl)) {
+    const url = new URL(publicUrl);
+    own.add(`${url.protocol}//${url.host}`);
+  }
+  for (const port of ports) {
+    own.add(`http://localhost:${port}`);
+    own.add(`http://127.0.0.1:${port}`);
+  }
+  return own;
+}
+
+/** An origin check for requests a browser makes without CORS (the WebSocket upgrade). */
+export function originCheck(configured: readonly string[], own: () => Set<string>) {
+  const allowed = new Set(configured);
+  // No Origin header: not a browser page, so nothing for this check to protect.
+  return (origin: string | undefined) => origin === undefined || allowed.has(origin) || own().has(origin);
 }

@@ -2,7 +2,6 @@ import type { FastifyInstance } from 'fastify';
 import type { WebSocket } from 'ws';
 import { activeUser } from '../company/members.js';
 import type { AppContext } from '../context.js';
-import { isAllowedOrigin } from '../http/cors.js';
 import { CLOSE_UNAUTHORIZED } from './hub.js';
 
 const PING_INTERVAL_MS = 30_000;
@@ -14,7 +13,11 @@ const MAX_TIMER_MS = 2 ** 31 - 1;
  * The event stream: `/ws/chat?token=`. The token is checked before the upgrade, so a
  * refused client gets a plain 401 and never an open socket. Clients only listen.
  */
-export function registerRealtimeRoute(app: FastifyInstance, ctx: AppContext, origins: readonly string[]): void {
+export function registerRealtimeRoute(
+  app: FastifyInstance,
+  ctx: AppContext,
+  originAllowed: (origin: string | undefined) => boolean,
+): void {
   const alive = new WeakSet<WebSocket>();
   const sockets = new Set<WebSocket>();
   const pinger = setInterval(() => {
@@ -35,7 +38,7 @@ export function registerRealtimeRoute(app: FastifyInstance, ctx: AppContext, ori
     {
       websocket: true,
       preValidation: async (request, reply) => {
-        if (!isAllowedOrigin(origins, request.headers.origin)) {
+        if (!originAllowed(request.headers.origin)) {
           return reply.code(403).send({ error: 'This origin may not use the Zelvo server.' });
         }
         const token = (request.query as { token?: unknown }).token;
