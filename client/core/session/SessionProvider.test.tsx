@@ -3,10 +3,11 @@ import { getUnreadTotal, setUnreadTotal } from '../app/unreadTotal';
 import { endpoints } from '../env/endpoints';
 import { pageNavigation } from '../env/navigation';
 import { stubChatServer, type FakeServer } from '../testing/fakeServer';
-import { logout, SessionProvider, useSession } from './SessionProvider';
+import { FIRST_LOAD_RETRY_MS, logout, SessionProvider, useSession } from './SessionProvider';
+import { useFakeTimersWithTestingLibrary } from '../testing/fakeTimers';
 import { onSignOut } from './signOutTasks';
-import { makeUser } from './testing';
-import { SSO_PROBED_KEY, tokenStore } from './tokenStore';
+import { makeUser, signInPage } from './testing';
+import { tokenStore } from './tokenStore';
 
 function SessionState() {
   const { user, loading } = useSession();
@@ -56,16 +57,56 @@ describe('SessionProvider', () => {
   });
 
   it.each([
-    ['the server fails', () => server.on('GET /auth/me', Response.json({ error: 'boom' }, { status: 500 }))],
-    ['the server cannot be reached', () => server.on('GET /auth/me', () => Promise.reject(new TypeError('Failed to fetch')))],
-  ])('ends the session when %s loading the user', async (_name, arrange) => {
+    ['the server fails', () => Response.json({ error: 'boom' }, { status: 503 })],
+    ['the server cannot be reached', () => Promise.reject(new TypeError('Failed to fetch'))],
+  ])('keeps the session when %s at start, and loads the user at the next wake-up', async (_name, failure) => {
     tokenStore.set('tok');
-    sessionStorage.setItem(SSO_PROBED_KEY, '1');
-    arrange();
+    localStorage.setItem('zelvo-v3-theme-v2', 'monokai');
+    server.on('GET /auth/me', failure);
     renderSession();
-    await waitFor(() => expect(assign).toHaveBeenCalledWith(endpoints.loginUrl));
-    expect(tokenStore.get()).toBeNull();
-    expect(sessionStorage.getItem(SSO_PROBED_KEY)).toBe('1');
+    await waitFor(() => expect(server.requestsTo('GET /auth/me')).toHaveLength(1));
+    await act(() => Promise.resolve());
+    expect(screen.getByText('loading')).toBeInTheDocument();
+    server.on('GET /auth/me', Response.json(makeUser({ fullName: 'Grace Hopper' })));
+    act(() => void window.dispatchEvent(new Event('online')));
+    expect(await screen.findByText('Grace Hopper')).toBeInTheDocument();
+    expect(assign).not.toHaveBeenCalled();
+    expect(tokenStore.get()).toBe('tok');
+    expect(localStorage.getItem('zelvo-v3-theme-v2')).toBe('monokai');
+  });
+
+  it('keeps the last user when a re-fetch fails, and takes the new record once the server answers again', async () => {
+    tokenStore.set('tok');
+    server.on('GET /auth/me', Response.json(makeUser({ fullName: 'Grace Hopper' })));
+    renderSession();
+    await screen.findByText('Grace Hopper');
+    server.on('GET /auth/me', Response.json({ error: 'restarting' }, { status: 502 }));
+    setVisibility('visible');
+    await waitFor(() => expect(server.requestsTo('GET /auth/me')).toHaveLength(2));
+    await act(() => Promise.resolve());
+    expect(screen.getByText('Grace Hopper')).toBeInTheDocument();
+    server.on('GET /auth/me', Response.json(makeUser({ fullName: 'Grace B. Hopper' })));
+    act(() => void window.dispatchEvent(new Event('zelvo:resume')));
+    expect(await screen.findByText('Grace B. Hopper')).toBeInTheDocument();
+    expect(assign).not.toHaveBeenCalled();
+  });
+
+  describe('while the server stays away at start', () => {
+    beforeEach(() => useFakeTimersWithTestingLibrary());
+    afterEach(() => vi.useRealTimers());
+
+    it('tries the first load again every few seconds until it succeeds', async () => {
+      tokenStore.set('tok');
+      server.on('GET /auth/me', () => Promise.reject(new TypeError('Failed to fetch')));
+      renderSession();
+      await act(() => vi.advanceTimersByTimeAsync(FIRST_LOAD_RETRY_MS * 2));
+      expect(server.requestsTo('GET /auth/me')).toHaveLength(3);
+      server.on('GET /auth/me', Response.json(makeUser({ fullName: 'Grace Hopper' })));
+      await act(() => vi.advanceTimersByTimeAsync(FIRST_LOAD_RETRY_MS));
+      expect(screen.getByText('Grace Hopper')).toBeInTheDocument();
+      await act(() => vi.advanceTimersByTimeAsync(FIRST_LOAD_RETRY_MS * 3));
+      expect(server.requestsTo('GET /auth/me')).toHaveLength(4);
+    });
   });
 
   it('ends the session once, not twice, when the server answers 401', async () => {
@@ -95,7 +136,7 @@ describe('SessionProvider', () => {
     it('ends the session when the token is gone meanwhile', async () => {
       renderSession();
       restore();
-      expect(assign).toHaveBeenCalledWith(endpoints.loginUrl);
+      expect(assign).toHaveBeenCalledWith(signInPage(endpoints.loginUrl));
     });
 
     it('loads the user again while the token is there', async () => {
@@ -140,7 +181,7 @@ describe('logout', () => {
     await logout();
     stopA();
     stopB();
-    expect(steps).toEqual(['web push removed', 'logout request, unread 0', `navigate ${endpoints.loginUrl}`]);
+    expect(steps).toEqual(['web push removed', 'logout request, unread 0', expect.stringMatching(`^navigate ${endpoints.loginUrl}\\?return=`)]);
     expect(server.requestsTo('POST /auth/logout')[0]!.headers).toEqual({ Authorization: 'Bearer tok' });
   });
 
@@ -152,6 +193,6 @@ describe('logout', () => {
     server.on('POST /auth/logout', () => Promise.reject(new TypeError('Failed to fetch')));
     await logout();
     expect(server.requestsTo('POST /auth/logout')).toHaveLength(logoutRequests);
-    expect(steps).toEqual([`navigate ${endpoints.loginUrl}`]);
+    expect(steps).toEqual([expect.stringMatching(`^navigate ${endpoints.loginUrl}\\?return=`)]);
   });
 });

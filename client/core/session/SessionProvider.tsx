@@ -1,8 +1,8 @@
-import { createContext, useCallback, useContext, useEffect, useMemo, useState, type Dispatch, type ReactNode, type SetStateAction } from 'react';
+import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type Dispatch, type ReactNode, type SetStateAction } from 'react';
 import { setUnreadTotal } from '../app/unreadTotal';
 import { endpoints } from '../env/endpoints';
 import { invokeHost } from '../env/host';
-import { ApiError } from '../transport/ApiError';
+import { watchRealtime } from '../realtime';
 import { profile } from '../transport/catalogue';
 import { endSession } from './endSession';
 import { requestLogout } from './sessionCalls';
@@ -13,7 +13,7 @@ import type { SessionUser } from './user';
 export interface SessionValue {
   /** The signed-in user, once loaded. */
   readonly user: SessionUser | null;
-  /** True until the first load of the user has settled. */
+  /** True until the user has been loaded once (or there is no token). */
   readonly loading: boolean;
   /** Replaces the user record, e.g. after a profile change. */
   readonly setUser: Dispatch<SetStateAction<SessionUser | null>>;
@@ -23,11 +23,8 @@ export interface SessionValue {
 
 const SessionContext = createContext<SessionValue | null>(null);
 
-/** Loading the user failed: the session is over. A 401 has already ended it. */
-function sessionLost(error: unknown): void {
-  if (error instanceof ApiError && error.kind === 'unauthorized') return;
-  endSession(endpoints.loginUrl);
-}
+/** While the first load of the user keeps failing (server down at start), it is tried again this often. */
+export const FIRST_LOAD_RETRY_MS = 5000;
 
 /** Explicit sign-out: push registrations, the unread count, the server, then the page. */
 export async function logout(): Promise<void> {
@@ -39,50 +36,81 @@ export async function logout(): Promise<void> {
   endSession(endpoints.loginUrl);
 }
 
-/** Loads the signed-in user and keeps the record fresh while the page lives. */
+/**
+ * Loads the signed-in user and keeps the record fresh while the page lives.
+ * Only a 401 ends the session (the transport does that); a network failure or
+ * a server error keeps the last user, and the load is tried again at the next
+ * wake-up: the page visible again, back online, resumed, or the event stream
+ * reconnected.
+ */
 export function SessionProvider({ children }: { children?: ReactNode }) {
   const [user, setUser] = useState<SessionUser | null>(null);
   const [loading, setLoading] = useState(() => tokenStore.get() !== null);
+  const lastUser = useRef<SessionUser | null>(null);
+  const inFlight = useRef(false);
+  const mounted = useRef(true);
+  const retryTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
 
-  const reload = useCallback(() => {
-    profile.me().then(setUser, sessionLost);
+  const load = useCallback(() => {
+    if (tokenStore.get() === null || inFlight.current) return;
+    inFlight.current = true;
+    if (retryTimer.current !== null) clearTimeout(retryTimer.current);
+    retryTimer.current = null;
+    profile.me().then(
+      (record) => {
+        inFlight.current = false;
+        if (!mounted.current) return;
+        lastUser.current = record;
+        setUser(record);
+        setLoading(false);
+      },
+      () => {
+        // A 401 has already ended the session; anything else is passing.
+        inFlight.current = false;
+        if (!mounted.current) return;
+        if (lastUser.current === null) retryTimer.current = setTimeout(load, FIRST_LOAD_RETRY_MS);
+      },
+    );
   }, []);
 
   useEffect(() => {
-    if (tokenStore.get() === null) return;
-    let current = true;
-    profile
-      .me()
-      .then(
-        (record) => {
-          if (current) setUser(record);
-        },
-        sessionLost,
-      )
-      .finally(() => {
-        if (current) setLoading(false);
-      });
+    mounted.current = true;
+    load();
     return () => {
-      current = false;
+      mounted.current = false;
+      if (retryTimer.current !== null) clearTimeout(retryTimer.current);
     };
-  }, []);
+  }, [load]);
 
   useEffect(() => {
     const onVisible = () => {
-      if (document.visibilityState === 'visible' && tokenStore.get() !== null) reload();
+      if (document.visibilityState === 'visible') load();
     };
     const onPageShow = (event: PageTransitionEvent) => {
       if (!event.persisted) return;
       if (tokenStore.get() === null) endSession(endpoints.loginUrl);
-      else reload();
+      else load();
     };
     document.addEventListener('visibilitychange', onVisible);
     window.addEventListener('pageshow', onPageShow);
+    window.addEventListener('online', load);
+    window.addEventListener('zelvo:resume', load);
     return () => {
       document.removeEventListener('visibilitychange', onVisible);
       window.removeEventListener('pageshow', onPageShow);
+      window.removeEventListener('online', load);
+      window.removeEventListener('zelvo:resume', load);
     };
-  }, [reload]);
+  }, [load]);
+
+  // The stream runs while someone is signed in; its reconnect means the server is back.
+  useEffect(
+    () =>
+      watchRealtime((event) => {
+        if (event.type === 'reconnected') load();
+      }),
+    [load],
+  );
 
   const value = useMemo(() => ({ user, loading, setUser, logout }), [user, loading]);
   return <SessionContext.Provider value={value}>{children}</SessionContext.Provider>;
