@@ -3,6 +3,7 @@ import type { ReactNode } from 'react';
 import { MemoryRouter, useLocation } from 'react-router';
 import { ThemeProvider } from '../../workspace/themes/ThemeProvider';
 import { AppRoutes, type AppPages } from '../app/AppRoutes';
+import { SignedInWork } from '../app/SignedInWork';
 import { DialogProvider } from '../dialogs/DialogProvider';
 import { SessionKeepers } from '../session/SessionKeepers';
 import { SessionProvider } from '../session/SessionProvider';
@@ -28,7 +29,7 @@ function PathProbe() {
 /** The router's path after the last render. */
 export const routerPath = () => currentPath;
 
-export function renderClient(options: { path?: string; packagedApp?: boolean; extra?: ReactNode } = {}) {
+export function renderClient(options: { path?: string; packagedApp?: boolean; extra?: ReactNode; signedInWork?: ReactNode; pages?: AppPages } = {}) {
   return render(
     <ThemeProvider>
       <SessionProvider>
@@ -36,7 +37,8 @@ export function renderClient(options: { path?: string; packagedApp?: boolean; ex
           <MemoryRouter initialEntries={[options.path ?? '/']}>
             <SessionKeepers />
             <PathProbe />
-            <AppRoutes pages={testPages} packagedApp={options.packagedApp ?? true} />
+            <SignedInWork>{options.signedInWork}</SignedInWork>
+            <AppRoutes pages={options.pages ?? testPages} packagedApp={options.packagedApp ?? true} />
             {options.extra}
           </MemoryRouter>
         </DialogProvider>
