@@ -3,7 +3,7 @@ import { endpoints } from '../env/endpoints';
 import { tokenStore } from '../session/tokenStore';
 import { createRealtimeStream, type RealtimeListener } from './stream';
 
-export type { RealtimeEvent, StreamMessage } from './events';
+export { deletedIdOf, messageOf, readMessage, type RealtimeEvent, type StreamAttachment, type StreamAuthor, type StreamMessage } from './events';
 export type { RealtimeListener } from './stream';
 
 const pageStream = createRealtimeStream({
@@ -13,6 +13,11 @@ const pageStream = createRealtimeStream({
 /** Listens to the page's event stream; the returned function stops listening. */
 export function subscribeRealtime(listener: RealtimeListener): () => void {
   return pageStream.subscribe(listener);
+}
+
+/** Hears the page's events while the stream runs for others, without starting it. */
+export function watchRealtime(listener: RealtimeListener): () => void {
+  return pageStream.watch(listener);
 }
 
 /**

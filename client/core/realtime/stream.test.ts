@@ -1,4 +1,5 @@
 import { createRealtimeStream, RECONNECT_DELAY_MS } from './stream';
+import { deletedIdOf, messageOf, parseFrame } from './events';
 import { FakeSocket, frame, makeStreamMessage } from './testing';
 
 describe('event stream', () => {
@@ -140,33 +141,84 @@ describe('event stream', () => {
     expect(sockets).toHaveLength(2);
   });
 
-  it('delivers frames in subscription order, dropping bad frames and surviving a failing listener', () => {
+  it('delivers every frame with a type to every listener in subscription order, whatever its data, though one listener throws', () => {
     const seen: string[] = [];
+    const failure = vi.spyOn(console, 'error').mockImplementation(() => undefined);
     stream.subscribe(() => {
       seen.push('first');
       throw new Error('listener bug');
     });
     stream.subscribe((event) => seen.push(`second:${event.type}`));
+    const stopWatching = stream.watch((event) => seen.push(`watcher:${event.type}`));
     latest().open();
     const socket = latest();
     socket.receive('{not json');
-    socket.receive(frame('message', { id: 'm-1' })); // lacks the message members
     socket.receive(JSON.stringify(['message']));
+    socket.receive(frame('', {}));
     socket.receive(frame('reconnected'));
-    socket.receive(frame('message', makeStreamMessage()));
+    socket.receive(frame('message', { id: 'm-1' })); // a message the timeline cannot read still changes the counts
+    socket.receive(frame('channel_updated', 'c-1'));
+    stopWatching();
     socket.receive(frame('typing_started', { userId: 'u-2' }));
-    expect(seen).toEqual(['first', 'second:message', 'first', 'second:typing_started']);
+    expect(seen).toEqual([
+      'first', 'second:message', 'watcher:message',
+      'first', 'second:channel_updated', 'watcher:channel_updated',
+      'first', 'second:typing_started',
+    ]);
+    expect(failure).toHaveBeenCalledTimes(3);
     expect(socket.closeCalls).toBe(0);
+  });
+
+  it('lets a watcher hear the stream without starting or keeping it', () => {
+    const heard: string[] = [];
+    const stopWatching = stream.watch((event) => heard.push(event.type));
+    expect(sockets).toHaveLength(0);
+    const stop = stream.subscribe(() => undefined);
+    latest().open();
+    latest().drop();
+    vi.advanceTimersByTime(RECONNECT_DELAY_MS);
+    latest().open();
+    stop();
+    expect(latest().closeCalls).toBe(1);
+    expect(heard).toEqual(['reconnected']);
+    stopWatching();
   });
 });
 
 describe('frames', () => {
-  it('hands a message event to listeners with its record', async () => {
-    const { parseFrame } = await import('./events');
-    const message = makeStreamMessage({ body: null, attachments: [{ id: 'a1', mimeType: 'image/png', fileName: 'x.png', fileUrl: '/f' }] });
-    expect(parseFrame(frame('message_edited', message))).toEqual({ type: 'message_edited', data: message });
-    expect(parseFrame(frame('message_deleted', { id: 'm-9', channelId: 'c-1' }))).toEqual({ type: 'message_deleted', data: { id: 'm-9' } });
-    expect(parseFrame(frame('message_deleted', {}))).toBeNull();
-    expect(parseFrame(frame('channel_updated'))).toEqual({ type: 'channel_updated', data: null });
+  const attachment = { id: 'a1', mimeType: 'image/png', fileName: 'x.png', fileUrl: '/f', sizeBytes: 12 };
+  const event = (type: string, data: unknown) => parseFrame(frame(type, data))!;
+
+  it('reads a message record with every member the chat uses, filling the optional ones', () => {
+    const message = makeStreamMessage({ body: null, attachments: [attachment], editedAt: '2026-12-15T11:00:00.000Z' });
+    expect(messageOf(event('message_edited', message))).toEqual(message);
+    const { body: _body, editedAt: _editedAt, attachments: _attachments, ...bare } = makeStreamMessage();
+    expect(messageOf(event('message', { ...bare, author: { id: 'u-2', fullName: 'Grace Hopper' } }))).toEqual(
+      makeStreamMessage({ body: null, attachments: [], editedAt: null }),
+    );
+  });
+
+  it.each([
+    ['no channel', { channelId: undefined }],
+    ['no author id', { author: { fullName: 'Grace Hopper' } }],
+    ['a full name that is not text', { author: { id: 'u-2', fullName: 7 } }],
+    ['no time of sending', { createdAt: undefined }],
+    ['a time that is not a time', { createdAt: 'yesterday-ish' }],
+    ['a body that is not text', { body: { html: '<b>' } }],
+    ['attachments that are not a list', { attachments: 'a1' }],
+    ['an attachment without an address', { attachments: [{ ...attachment, fileUrl: undefined }] }],
+    ['an edit time that is not a time', { editedAt: 5 }],
+  ])('gives no message for a record with %s, though the event is still delivered', (_name, change) => {
+    const delivered = event('message', { ...makeStreamMessage(), ...change });
+    expect(delivered.type).toBe('message');
+    expect(messageOf(delivered)).toBeNull();
+  });
+
+  it('reads the id of a deleted message, and nothing from other events', () => {
+    expect(deletedIdOf(event('message_deleted', { id: 'm-9', channelId: 'c-1' }))).toBe('m-9');
+    expect(deletedIdOf(event('message_deleted', {}))).toBeNull();
+    expect(deletedIdOf(event('message', { id: 'm-9' }))).toBeNull();
+    expect(messageOf(event('channel_updated', makeStreamMessage()))).toBeNull();
+    expect(event('channel_updated', null)).toEqual({ type: 'channel_updated', data: null });
   });
 });

@@ -36,17 +36,20 @@ export function createRealtimeStream(options: StreamOptions) {
   const page = options.page ?? { document, window };
 
   const listeners: RealtimeListener[] = [];
+  // Listeners that hear the stream while others keep it running, without starting it.
+  const watchers = new Set<RealtimeListener>();
   let socket: StreamSocket | null = null;
   let timer: ReturnType<typeof setTimeout> | null = null;
   let running = false;
   let hasConnected = false;
 
   const deliver = (event: RealtimeEvent) => {
-    for (const listener of [...listeners]) {
+    for (const listener of [...listeners, ...watchers]) {
       try {
         listener(event);
-      } catch {
-        // one listener's failure is not the stream's
+      } catch (error) {
+        // One listener's failure is neither the stream's nor the other listeners'.
+        console.error(error);
       }
     }
   };
@@ -116,6 +119,13 @@ export function createRealtimeStream(options: StreamOptions) {
         subscribed = false;
         listeners.splice(listeners.indexOf(listener), 1);
         if (listeners.length === 0 && running) stop();
+      };
+    },
+    /** Hears the events while the stream runs for others; never starts or stops it. */
+    watch(listener: RealtimeListener): () => void {
+      watchers.add(listener);
+      return () => {
+        watchers.delete(listener);
       };
     },
   };

@@ -7,10 +7,11 @@ export function makeStreamMessage(overrides: Partial<StreamMessage> = {}): Strea
   return {
     id: 'm-1',
     channelId: 'c-1',
-    author: { id: 'u-2', fullName: 'Grace Hopper' },
+    author: { id: 'u-2', fullName: 'Grace Hopper', avatarUrl: null },
     body: 'Hello',
     attachments: [],
     createdAt: '2026-12-15T10:00:00.000Z',
+    editedAt: null,
     ...overrides,
   };
 }
