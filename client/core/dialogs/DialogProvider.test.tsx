@@ -27,6 +27,51 @@ function ask<T>(call: () => Promise<T>): Promise<T> {
 describe('dialog service', () => {
   beforeEach(renderDialogs);
 
+  describe('as a modal', () => {
+    const showModal = vi.fn(function (this: HTMLDialogElement) {
+      this.setAttribute('open', '');
+    });
+    beforeEach(() => {
+      showModal.mockClear();
+      HTMLDialogElement.prototype.showModal = showModal;
+    });
+    afterEach(() => {
+      delete (HTMLDialogElement.prototype as Partial<HTMLDialogElement>).showModal;
+    });
+
+    it('opens as the platform’s modal dialog, so the page behind cannot be reached', () => {
+      void ask(() => dialogs.alert({ title: 'Upload failed' }));
+      const dialog = screen.getByRole('dialog', { name: 'Upload failed' });
+      expect(dialog.tagName).toBe('DIALOG');
+      expect(showModal).toHaveBeenCalledTimes(1);
+      expect(showModal.mock.contexts[0]).toBe(dialog);
+    });
+  });
+
+  it('closes only itself on Escape: the view below never hears it', async () => {
+    const below = vi.fn();
+    document.addEventListener('keydown', below);
+    try {
+      const pending = ask(() => dialogs.confirm({ title: 'Delete message?' }));
+      await userEvent.keyboard('{Escape}');
+      await expect(pending).resolves.toBe(false);
+      expect(below).not.toHaveBeenCalled();
+      await userEvent.keyboard('{Escape}');
+      expect(below).toHaveBeenCalledTimes(1);
+    } finally {
+      document.removeEventListener('keydown', below);
+    }
+  });
+
+  it('gives the focus back to where it was when it closes', async () => {
+    screen.getByRole('button', { name: 'Page button' }).focus();
+    const pending = ask(() => dialogs.confirm({ title: 'Archive chat?' }));
+    expect(screen.getByRole('button', { name: 'Confirm' })).toHaveFocus();
+    await userEvent.keyboard('{Enter}');
+    await expect(pending).resolves.toBe(true);
+    expect(screen.getByRole('button', { name: 'Page button' })).toHaveFocus();
+  });
+
   it('shows three confirmations one after another, each answering its own caller', async () => {
     const first = ask(() => dialogs.confirm({ title: 'Delete message?' }));
     const second = ask(() => dialogs.confirm({ title: 'Leave group?' }));
@@ -72,7 +117,7 @@ describe('dialog service', () => {
     const pending = ask(() => dialogs.confirm({ title: 'Discard draft?', message: 'The text is lost.' }));
     await userEvent.click(screen.getByText('The text is lost.'));
     expect(screen.getByRole('alertdialog')).toBeInTheDocument();
-    await userEvent.click(screen.getByRole('alertdialog').parentElement!);
+    await userEvent.click(screen.getByRole('alertdialog'));
     await expect(pending).resolves.toBe(false);
   });
 

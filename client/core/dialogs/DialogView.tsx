@@ -1,4 +1,4 @@
-import { useEffect, useId, useRef, useState, type FormEvent } from 'react';
+import { useId, useLayoutEffect, useRef, useState, type FormEvent, type KeyboardEvent } from 'react';
 import { InfoIcon, WarningIcon } from '../ui/icons';
 import type { DialogRequest } from './DialogProvider';
 import styles from './DialogView.module.css';
@@ -19,25 +19,29 @@ export function DialogView({ request, onSettle }: DialogViewProps) {
   const danger = kind === 'confirm' && request.options.danger === true;
   const promptEmpty = kind === 'prompt' && text.trim() === '';
 
-  useEffect(() => {
+  // The platform's modal dialog: the page behind it is inert (Tab stays inside)
+  // and it sits in the top layer, above any other overlay.
+  const box = useRef<HTMLDialogElement>(null);
+  useLayoutEffect(() => {
+    const dialog = box.current;
+    if (dialog === null) return;
     const previous = document.activeElement instanceof HTMLElement ? document.activeElement : null;
+    if (typeof dialog.showModal === 'function') dialog.showModal();
+    else dialog.setAttribute('open', '');
     (kind === 'prompt' ? input.current : confirmButton.current)?.focus();
-    return () => previous?.focus();
+    return () => {
+      if (typeof dialog.close === 'function' && dialog.open) dialog.close();
+      previous?.focus();
+    };
   }, [kind]);
 
-  const latest = useRef(onSettle);
-  useEffect(() => {
-    latest.current = onSettle;
-  });
-  useEffect(() => {
-    const onKey = (event: KeyboardEvent) => {
-      if (event.key !== 'Escape') return;
-      event.preventDefault();
-      latest.current(false, '');
-    };
-    document.addEventListener('keydown', onKey);
-    return () => document.removeEventListener('keydown', onKey);
-  }, []);
+  // Escape closes this dialog only: it goes no further than the dialog.
+  const onKeyDown = (event: KeyboardEvent<HTMLDialogElement>) => {
+    if (event.key !== 'Escape') return;
+    event.preventDefault();
+    event.stopPropagation();
+    onSettle(false, '');
+  };
 
   const submit = (event: FormEvent) => {
     event.preventDefault();
@@ -50,22 +54,25 @@ export function DialogView({ request, onSettle }: DialogViewProps) {
   const cancelLabel = kind === 'confirm' ? (request.options.cancelLabel ?? 'Cancel') : 'Cancel';
 
   return (
-    // Pointer users dismiss by clicking the backdrop; keyboard users have Escape (handled on the document).
-    // eslint-disable-next-line jsx-a11y/click-events-have-key-events, jsx-a11y/no-static-element-interactions
-    <div
-      className={styles.backdrop}
+    // Pointer users dismiss by clicking the backdrop (a click on the dialog element itself, outside the form); keyboard users have Escape.
+    // eslint-disable-next-line jsx-a11y/no-noninteractive-element-interactions
+    <dialog
+      ref={box}
+      className={styles.dialog}
+      role={kind === 'alert' ? undefined : 'alertdialog'}
+      aria-modal="true"
+      aria-labelledby={titleId}
+      aria-describedby={options.message ? messageId : undefined}
+      onKeyDown={onKeyDown}
+      onCancel={(event) => {
+        event.preventDefault();
+        onSettle(false, '');
+      }}
       onClick={(event) => {
         if (event.target === event.currentTarget) onSettle(false, '');
       }}
     >
-      <form
-        className={styles.dialog}
-        role={kind === 'alert' ? 'dialog' : 'alertdialog'}
-        aria-modal="true"
-        aria-labelledby={titleId}
-        aria-describedby={options.message ? messageId : undefined}
-        onSubmit={submit}
-      >
+      <form className={styles.form} onSubmit={submit}>
         <div className={styles.head}>
           <span className={danger ? styles.symbolDanger : styles.symbol}>{danger ? <WarningIcon size={20} /> : <InfoIcon size={20} />}</span>
           <h2 id={titleId} className={styles.title}>
@@ -98,6 +105,6 @@ export function DialogView({ request, onSettle }: DialogViewProps) {
           </button>
         </div>
       </form>
-    </div>
+    </dialog>
   );
 }
