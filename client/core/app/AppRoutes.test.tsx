@@ -2,7 +2,7 @@ import { act, fireEvent, screen, waitFor, within } from '@testing-library/react'
 import userEvent from '@testing-library/user-event';
 import { endpoints } from '../env/endpoints';
 import { pageNavigation } from '../env/navigation';
-import { makeUser } from '../session/testing';
+import { makeUser, signInPage } from '../session/testing';
 import { tokenStore } from '../session/tokenStore';
 import type { SessionUser } from '../session/user';
 import { stubChatServer, type FakeServer } from '../testing/fakeServer';
@@ -36,7 +36,7 @@ describe('routes and guards', () => {
   it.each(['/', '/library', '/scrum', '/settings', '/users-roles'])('sends a signed-out visitor of %s to the sign-in address', (path) => {
     renderClient({ path });
     expect(screen.getByRole('status', { name: 'Loading' })).toBeInTheDocument();
-    expect(assign).toHaveBeenCalledWith(endpoints.loginUrl);
+    expect(assign).toHaveBeenCalledWith(signInPage(endpoints.loginUrl));
   });
 
   it('shows the spinner while the user loads and the shell once it is there', async () => {
@@ -58,7 +58,7 @@ describe('routes and guards', () => {
       expect(assign).not.toHaveBeenCalled();
     } else {
       expect(routerPath()).toBe('/');
-      expect(assign).toHaveBeenCalledWith(endpoints.loginUrl);
+      expect(assign).toHaveBeenCalledWith(signInPage(endpoints.loginUrl));
     }
   });
 

@@ -1,8 +1,8 @@
 import { useEffect, type ReactNode } from 'react';
 import { Navigate } from 'react-router';
-import { endpoints } from '../env/endpoints';
 import { pageNavigation } from '../env/navigation';
 import { useSession } from '../session/SessionProvider';
+import { signInAddress } from '../session/signInHandOff';
 import { isSsoProbeUnderway } from '../session/webEntry';
 import { hasTeamChat, isAdmin, type SessionUser } from '../session/user';
 import { PageSpinner } from '../ui/Spinner';
@@ -24,7 +24,7 @@ export function Guard({ adminOnly = false, children }: GuardProps) {
   const signedOut = !loading && user === null && !isSsoProbeUnderway();
 
   useEffect(() => {
-    if (signedOut) pageNavigation.assign(endpoints.loginUrl);
+    if (signedOut) pageNavigation.assign(signInAddress());
   }, [signedOut]);
 
   if (adminOnly && user !== null && !isAdmin(user)) return <Navigate to="/" replace />;

@@ -1,6 +1,7 @@
 import { pageNavigation } from '../env/navigation';
 import { detectEnvironment, type NativeShell } from '../env/environment';
 import { endpoints } from '../env/endpoints';
+import { awaitHandOff } from '../session/testing';
 import { tokenStore } from '../session/tokenStore';
 import { applyStatusBarStyle, BOOT_TIMING } from './bootSplash';
 import { COMPACT_CLASS, COMPACT_QUERY, startLayoutMode } from './layoutMode';
@@ -61,7 +62,7 @@ describe('start-up in a browser tab', () => {
   });
 
   it('takes the token off the address bar and renders without probing', () => {
-    at('/scrum?token=abc&board=7');
+    at(`/scrum?token=abc&board=7&${awaitHandOff()}`);
     startClient(render, web);
     expect(tokenStore.get()).toBe('abc');
     expect(`${location.pathname}${location.search}`).toBe('/scrum?board=7');
@@ -72,7 +73,9 @@ describe('start-up in a browser tab', () => {
   it('probes the web application once when signed out, with this address to come back to', () => {
     at('/library');
     startClient(render, web);
-    expect(replace).toHaveBeenCalledWith(`${endpoints.webAppUrl}/sso/silent?return=${encodeURIComponent(location.href)}`);
+    const back = new URL(location.href);
+    back.searchParams.set('sign_in_state', sessionStorage.getItem('zelvo_sign_in_state')!);
+    expect(replace).toHaveBeenCalledWith(`${endpoints.webAppUrl}/sso/silent?return=${encodeURIComponent(back.href)}`);
     startClient(render, web);
     expect(replace).toHaveBeenCalledTimes(1);
   });

@@ -1,10 +1,13 @@
 import { pageNavigation } from '../env/navigation';
+import { endpoints } from '../env/endpoints';
+import { signInAddress } from './signInHandOff';
 import { SSO_PROBED_KEY } from './tokenStore';
 
 /**
  * The one way a session ends: everything stored by the page goes, except the
  * marker that this tab has already tried silent sign-in, and the page loads
- * `target` afresh.
+ * `target` afresh. Going to the sign-in address, the tab waits for the token
+ * it will bring back (web mode).
  */
 export function endSession(target = '/login'): void {
   let probed: string | null = null;
@@ -24,5 +27,5 @@ export function endSession(target = '/login'): void {
   } catch {
     // no session storage
   }
-  pageNavigation.assign(target);
+  pageNavigation.assign(target === endpoints.loginUrl ? signInAddress() : target);
 }

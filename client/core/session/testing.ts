@@ -1,3 +1,5 @@
+import { expect } from 'vitest';
+import { beginHandOff, SIGN_IN_STATE_PARAM } from './signInHandOff';
 import type { SessionUser } from './user';
 
 // Fixture builders for tests of the session and everything that reads it.
@@ -30,3 +32,14 @@ export function makeUser(overrides: Partial<SessionUser> = {}): SessionUser {
     ...overrides,
   };
 }
+
+/** Marks this tab as waiting for a sign-in hand-off; answers the `sign_in_state=…` query part that comes back with the token. */
+export function awaitHandOff(): string {
+  const back = new URL(beginHandOff('https://chat.zelvo.test/')!);
+  return `${SIGN_IN_STATE_PARAM}=${back.searchParams.get(SIGN_IN_STATE_PARAM)}`;
+}
+
+const escapeRegExp = (text: string) => text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+
+/** Matches the address a signed-out web page goes to: the web application's sign-in, asked to come back here. */
+export const signInPage = (loginUrl: string) => expect.stringMatching(new RegExp(`^${escapeRegExp(loginUrl)}\\?return=`));

@@ -1,6 +1,7 @@
 import { pageNavigation } from '../env/navigation';
 import { isSsoProbeUnderway, runSilentSsoProbe, takeTokenFromAddress, type PageAddress } from './webEntry';
-import { makeToken, tokenIssued } from './testing';
+import { awaitHandOff, makeToken, tokenIssued } from './testing';
+import { SIGN_IN_STATE_KEY } from './signInHandOff';
 import { SSO_PROBED_KEY, tokenStore } from './tokenStore';
 
 const ORIGIN = 'https://chat.zelvo.test';
@@ -25,28 +26,43 @@ describe('web-mode entry', () => {
   });
 
   describe('token intake', () => {
-    it('stores the token and cleans the address bar, keeping the rest of the query', () => {
-      expect(takeTokenFromAddress(pageAt('/library?token=abc&q=report#top'), 'zelvo.test')).toBe(false);
+    it('stores the token this tab waits for and cleans the address bar, keeping the rest of the query', () => {
+      expect(takeTokenFromAddress(pageAt(`/library?q=report&${awaitHandOff()}&token=abc#top`), 'zelvo.test')).toBe(false);
       expect(tokenStore.get()).toBe('abc');
       expect(replaceState).toHaveBeenCalledWith(null, '', '/library?q=report#top');
       expect(replace).not.toHaveBeenCalled();
     });
 
+    it.each([
+      ['a tab that sent nobody to sign in', () => '/?token=abc'],
+      ['a tab whose sign-in sent another value', () => (awaitHandOff(), '/?sign_in_state=guessed&token=abc')],
+      ['a second use of the same value', () => {
+        const state = awaitHandOff();
+        takeTokenFromAddress(pageAt(`/?${state}`), 'zelvo.test');
+        return `/?${state}&token=abc`;
+      }],
+    ])('ignores a token in a link opened by %s, and still cleans the bar', (_name, address) => {
+      takeTokenFromAddress(pageAt(address()), 'zelvo.test');
+      expect(tokenStore.get()).toBeNull();
+      expect(replaceState).toHaveBeenLastCalledWith(null, '', '/');
+      expect(sessionStorage.getItem(SIGN_IN_STATE_KEY)).toBeNull();
+    });
+
     it('leaves the bare path when nothing else was in the query', () => {
-      takeTokenFromAddress(pageAt('/?token=abc'), 'zelvo.test');
+      takeTokenFromAddress(pageAt(`/?token=abc&${awaitHandOff()}`), 'zelvo.test');
       expect(replaceState).toHaveBeenCalledWith(null, '', '/');
     });
 
     it('goes on to an allowed return address', () => {
       const back = encodeURIComponent('https://projects.zelvo.test/p/7');
-      expect(takeTokenFromAddress(pageAt(`/?token=abc&sso_return=${back}`), 'zelvo.test')).toBe(true);
+      expect(takeTokenFromAddress(pageAt(`/?token=abc&${awaitHandOff()}&sso_return=${back}`), 'zelvo.test')).toBe(true);
       expect(tokenStore.get()).toBe('abc');
       expect(replace).toHaveBeenCalledWith('https://projects.zelvo.test/p/7');
     });
 
     it('ignores a foreign return address but still keeps the token and cleans the bar', () => {
       const back = encodeURIComponent('https://evil.example/');
-      expect(takeTokenFromAddress(pageAt(`/?token=abc&sso_return=${back}`), 'zelvo.test')).toBe(false);
+      expect(takeTokenFromAddress(pageAt(`/?token=abc&${awaitHandOff()}&sso_return=${back}`), 'zelvo.test')).toBe(false);
       expect(replace).not.toHaveBeenCalled();
       expect(tokenStore.get()).toBe('abc');
       expect(replaceState).toHaveBeenCalledWith(null, '', '/');
@@ -60,9 +76,11 @@ describe('web-mode entry', () => {
   });
 
   describe('silent sign-in probe', () => {
-    it('leaves once for the web application with this address as the return', () => {
+    it('leaves once for the web application with this address and a one-time value as the return', () => {
       runSilentSsoProbe(pageAt('/scrum?x=1'), WEB_APP);
-      expect(replace).toHaveBeenCalledWith(`${WEB_APP}/sso/silent?return=${encodeURIComponent(`${ORIGIN}/scrum?x=1`)}`);
+      const state = sessionStorage.getItem(SIGN_IN_STATE_KEY);
+      expect(state).toMatch(/^[0-9a-f]{32}$/);
+      expect(replace).toHaveBeenCalledWith(`${WEB_APP}/sso/silent?return=${encodeURIComponent(`${ORIGIN}/scrum?x=1&sign_in_state=${state}`)}`);
       expect(sessionStorage.getItem(SSO_PROBED_KEY)).toBe('1');
       expect(isSsoProbeUnderway()).toBe(true);
 

@@ -1,5 +1,6 @@
 import { pageNavigation } from '../env/navigation';
 import { isAllowedReturnAddress } from './returnAddress';
+import { beginHandOff, finishHandOff, SIGN_IN_STATE_PARAM } from './signInHandOff';
 import { isUsableToken } from './token';
 import { SSO_PROBED_KEY, tokenStore } from './tokenStore';
 
@@ -22,21 +23,27 @@ export interface PageAddress {
 }
 
 /**
- * Takes `token` (and `sso_return`) off the address bar. Returns true when the
- * page is leaving for the return address.
+ * Takes `token` (and `sso_return`) off the address bar. The token is kept only
+ * when this tab is waiting for it (the one-time value it sent out came back
+ * beside it). Returns true when the page is leaving for the return address.
  */
 export function takeTokenFromAddress(page: PageAddress, companyDomain: string): boolean {
   const query = new URLSearchParams(page.search);
   const token = query.get('token');
   const ssoReturn = query.get('sso_return');
-  if (token !== null && token !== '') tokenStore.set(token);
+  const handOff = query.get(SIGN_IN_STATE_PARAM);
+  if (token !== null || handOff !== null) {
+    const awaited = finishHandOff(handOff);
+    if (awaited && token !== null && token !== '') tokenStore.set(token);
+  }
   if (ssoReturn !== null && isAllowedReturnAddress(ssoReturn, page.origin, companyDomain)) {
     pageNavigation.replace(new URL(ssoReturn, page.origin).href);
     return true;
   }
-  if (token !== null || ssoReturn !== null) {
+  if (token !== null || ssoReturn !== null || handOff !== null) {
     query.delete('token');
     query.delete('sso_return');
+    query.delete(SIGN_IN_STATE_PARAM);
     const rest = query.toString();
     window.history.replaceState(window.history.state, '', `${page.pathname}${rest ? `?${rest}` : ''}${page.hash}`);
   }
@@ -59,6 +66,8 @@ export function runSilentSsoProbe(page: PageAddress, webAppUrl: string): void {
     // Without session storage the tab could not remember the probe and would loop.
     return;
   }
+  const back = beginHandOff(page.href);
+  if (back === null) return;
   probeUnderway = true;
-  pageNavigation.replace(`${webAppUrl}/sso/silent?return=${encodeURIComponent(page.href)}`);
+  pageNavigation.replace(`${webAppUrl}/sso/silent?return=${encodeURIComponent(back)}`);
 }

@@ -88,7 +88,7 @@ describe('JSON request wrapper', () => {
     sessionStorage.setItem('zelvo_sso_probed', '1');
     fetchMock.mockResolvedValue(Response.json({ error: 'Sign in again.' }, { status: 401 }));
     expect(await failureOf(api.get('/api/x'))).toMatchObject({ kind: 'unauthorized', message: 'UNAUTHORIZED' });
-    expect(assign).toHaveBeenCalledWith(expect.stringMatching(/\/login$/));
+    expect(assign).toHaveBeenCalledWith(expect.stringMatching(/\/login\?return=/));
     expect(localStorage.length).toBe(0);
     expect(sessionStorage.getItem('zelvo_sso_probed')).toBe('1');
   });

@@ -22,7 +22,8 @@ describe('web mode sign-in', () => {
   it('sends a signed-out tab from /login to the web application’s sign-in page, which sends it back signed in', async () => {
     tab = await setting.newTab();
     await tab.goto(`${setting.clientUrl}/login`);
-    await tab.waitForURL(`${setting.server.webUrl}/login`);
+    // The sign-in is asked to come back to this tab, which waits for that one token.
+    await tab.waitForURL((url) => url.href.startsWith(`${setting.server.webUrl}/login?return=`));
     await tab.getByLabel('Email').fill(MEMBER.email);
     await tab.getByRole('button', { name: 'Send code' }).click();
     await tab.getByLabel('Sign-in code').fill(await setting.signInCode(MEMBER.email));
@@ -60,5 +61,15 @@ describe('web mode sign-in', () => {
     await expect(tab.getByRole('link', { name: 'Users & Roles' }).count()).resolves.toBe(0);
     // The visit added one entry; the redirect replaced it rather than adding another.
     await expect(tab.evaluate(() => history.length)).resolves.toBe(entriesBefore + 1);
+  });
+
+  it('ignores a link that carries someone else’s token', async () => {
+    const mine = await tab.evaluate(() => localStorage.getItem('zelvo_token'));
+    const other = await setting.newTab();
+    await other.goto(`${setting.clientUrl}/?token=someone-elses-token`);
+    await other.getByText(MEMBER.name).waitFor();
+    expect(other.url()).toBe(`${setting.clientUrl}/`);
+    await expect(other.evaluate(() => localStorage.getItem('zelvo_token'))).resolves.toBe(mine);
+    await other.close();
   });
 });
