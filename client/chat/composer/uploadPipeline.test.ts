@@ -1,0 +1,168 @@
+import { ApiError } from '../../core/transport/ApiError';
+import { runUploadBatch } from './uploadBatch';
+import { checkFile, fileKind, formatSize, resolveMediaType, uploadPolicyFor } from './uploadPolicy';
+import { createUploadTracker, type UploadEntry } from './uploadTracker';
+
+const WORD = 'application/vnd.openxmlformats-officedocument.wordprocessingml.document';
+const EXE = 'application/vnd.microsoft.portable-executable';
+const member = uploadPolicyFor('USER');
+const superAdmin = uploadPolicyFor('SUPER_ADMIN');
+
+/** A file of `size` bytes without allocating them. */
+function fileOf(name: string, type: string, size = 10): File {
+  const file = new File(['x'], name, { type });
+  Object.defineProperty(file, 'size', { value: size });
+  return file;
+}
+
+describe('media type resolution', () => {
+  it.each([
+    ['README', '', false, 'text/plain'],
+    ['  License ', 'application/octet-stream', false, 'text/plain'],
+    ['CHANGELOG', 'binary/octet-stream', false, 'text/plain'],
+    ['contributing', '', false, 'text/plain'],
+    ['NOTES', '', false, null],
+    ['notes.md', 'text/x-markdown', false, 'text/markdown'],
+    ['notes.markdown', '', false, 'text/markdown'],
+    ['report.docx', 'application/zip', false, WORD],
+    ['report.docx', 'application/x-zip-compressed', false, WORD],
+    ['sheet.XLSX', '', false, 'application/vnd.openxmlformats-officedocument.spreadsheetml.sheet'],
+    ['archive.zip', 'application/zip', false, null],
+    ['photo.txt', 'image/png', false, 'image/png'],
+    ['page.html', 'text/html', false, null],
+    ['page.pdf', 'text/html', false, null],
+    ['setup.exe', 'application/pdf', false, null],
+    ['setup.exe', 'application/octet-stream', true, EXE],
+    ['app.APK', '', true, 'application/vnd.android.package-archive'],
+    ['tool.deb', 'application/vnd.debian.binary-package', false, null],
+    ['.md', '', false, null],
+    ['.md', 'text/markdown', false, 'text/markdown'],
+    ['.exe', 'application/pdf', false, 'application/pdf'],
+    ['trailing.', '', false, null],
+    ['constructor', '', false, null],
+    ['x.constructor', '', false, null],
+    ['x.__proto__', 'application/octet-stream', true, null],
+  ])('%j reported as %j (installers %s) → %s', (name, reported, installers, expected) => {
+    expect(resolveMediaType(name, reported, installers)).toBe(expected);
+  });
+});
+
+describe('validation', () => {
+  it.each([
+    [member, fileOf('big.pdf', 'application/pdf', 26_214_401), '"big.pdf" is 25.0 MB — attachments are limited to 25.0 MB.'],
+    [member, fileOf('fits.pdf', 'application/pdf', 26_214_400), null],
+    [superAdmin, fileOf('huge.dmg', '', 157_286_401), '"huge.dmg" is 150.0 MB — attachments are limited to 150.0 MB.'],
+    [superAdmin, fileOf('mid.pdf', 'application/pdf', 26_214_401), null],
+    [member, fileOf('big.exe', '', 30_000_000), '"big.exe" is 28.6 MB — attachments are limited to 25.0 MB.'],
+    [
+      member,
+      fileOf('setup.exe', 'application/pdf'),
+      '"setup.exe" isn\'t a supported file type. Allowed: PDF, Word, PowerPoint, Excel, CSV, JSON, TXT, Markdown, README or images.',
+    ],
+    [
+      superAdmin,
+      fileOf('clip.mp4', 'video/mp4'),
+      '"clip.mp4" isn\'t a supported file type. Allowed: PDF, Word, PowerPoint, Excel, CSV, JSON, TXT, Markdown, README or images, or installers (DMG, EXE, APK, DEB, RPM).',
+    ],
+  ])('%#: %s', (policy, file, error) => {
+    const checked = checkFile(file, policy);
+    expect('error' in checked ? checked.error : null).toBe(error);
+  });
+});
+
+describe('sizes and kinds', () => {
+  it.each([
+    [0, '0 B'],
+    [1023, '1023 B'],
+    [1024, '1.0 KB'],
+    [1536, '1.5 KB'],
+    [1_048_575, '1024.0 KB'],
+    [1_048_576, '1.0 MB'],
+    [26_214_400, '25.0 MB'],
+  ])('%s bytes read %s', (bytes, text) => {
+    expect(formatSize(bytes)).toBe(text);
+  });
+
+  it.each([
+    ['image/webp', 'image'],
+    [EXE, 'installer'],
+    ['text/csv', 'spreadsheet'],
+    ['application/vnd.ms-excel', 'spreadsheet'],
+    ['application/vnd.ms-powerpoint', 'presentation'],
+    ['application/pdf', 'document'],
+    [WORD, 'document'],
+    ['text/markdown', 'document'],
+    ['application/json', 'file'],
+  ])('%s is drawn as %s', (type, kind) => {
+    expect(fileKind(type)).toBe(kind);
+  });
+});
+
+describe('upload batch', () => {
+  it('uploads the valid files together, labelled with their resolved type, and lists refusals then failures', async () => {
+    const tracker = createUploadTracker();
+    const snapshots: (readonly UploadEntry[])[] = [];
+    tracker.subscribe(() => snapshots.push(tracker.entries()));
+    const sent: { name: string; type: string }[] = [];
+    const progress: ((fraction: number) => void)[] = [];
+    const settle: (() => void)[] = [];
+    const upload = vi.fn((file: File, onProgress: (fraction: number) => void) => {
+      sent.push({ name: file.name, type: file.type });
+      progress.push(onProgress);
+      return new Promise<{ fileName: string }>((resolve, reject) =>
+        settle.push(() => {
+          if (file.name === 'flaky.png') reject(new ApiError('network', 'Failed to fetch'));
+          else if (file.name === 'refused.pdf') reject(new ApiError('server', 'Storage is full.'));
+          else if (file.name === 'odd.csv') reject('?');
+          else resolve({ fileName: file.name });
+        }),
+      );
+    });
+    const files = [
+      fileOf('README', ''),
+      fileOf('movie.mov', 'video/quicktime'),
+      fileOf('flaky.png', 'image/png'),
+      fileOf('notes.md', 'text/x-markdown'),
+      fileOf('refused.pdf', 'application/pdf'),
+      fileOf('odd.csv', 'text/csv'),
+    ];
+    const result = runUploadBatch(files, upload, member, tracker);
+    await Promise.resolve();
+    expect(upload).toHaveBeenCalledTimes(5);
+    expect(sent.slice(0, 2)).toEqual([
+      { name: 'README', type: 'text/plain' },
+      { name: 'flaky.png', type: 'image/png' },
+    ]);
+    expect(sent[2]).toEqual({ name: 'notes.md', type: 'text/markdown' });
+    progress[0]!(0.5);
+    progress[1]!(1);
+    expect(tracker.entries().map(({ fileName, progress: done, status }) => [fileName, done, status])).toEqual([
+      ['README', 0.5, 'uploading'],
+      ['flaky.png', 1, 'processing'],
+      ['notes.md', 0, 'uploading'],
+      ['refused.pdf', 0, 'uploading'],
+      ['odd.csv', 0, 'uploading'],
+    ]);
+    settle.forEach((done) => done());
+    await expect(result).resolves.toEqual({
+      uploaded: [{ fileName: 'README' }, { fileName: 'notes.md' }],
+      errors: [
+        '"movie.mov" isn\'t a supported file type. Allowed: PDF, Word, PowerPoint, Excel, CSV, JSON, TXT, Markdown, README or images.',
+        '"flaky.png" failed to upload — check your connection and try again.',
+        '"refused.pdf": Storage is full.',
+        '"odd.csv" failed to upload.',
+      ],
+    });
+    expect(tracker.entries()).toEqual([]);
+    expect(snapshots[0]!.map((entry) => entry.id)).toHaveLength(1);
+  });
+
+  it('stages two of three files when one fails, and never uploads a refused one', async () => {
+    const upload = vi.fn(async (file: File) => {
+      if (file.name === 'b.pdf') throw new ApiError('server', 'Request failed: 500');
+      return { fileName: file.name };
+    });
+    const result = await runUploadBatch([fileOf('a.png', 'image/png'), fileOf('b.pdf', 'application/pdf'), fileOf('c.txt', 'text/plain')], upload, member);
+    expect(result).toEqual({ uploaded: [{ fileName: 'a.png' }, { fileName: 'c.txt' }], errors: ['"b.pdf": Request failed: 500'] });
+  });
+});
