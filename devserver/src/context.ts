@@ -3,7 +3,8 @@ import type { TokenService, TokenClaims } from './auth/tokens.js';
 import type { OtpService } from './auth/otp.js';
 import type { Clock, Stamper } from './clock.js';
 import type { Db } from './db/open.js';
-import type { Hub, EventType } from './realtime/hub.js';
+import type { Hub } from './realtime/hub.js';
+import type { ChatEvents } from './chat/events.js';
 import type { FileStore } from './files/store.js';
 import type { PreviewService } from './files/preview.js';
 
@@ -38,11 +39,8 @@ export interface AppContext {
   /** The address clients reach this server at, used to build file and photo URLs. */
   publicUrl: () => string;
   /** Sends an event to the listed users' open event streams. */
-  emit: (userIds: Iterable<string>, type: EventType, data: unknown) => void;
+  emit: <K extends keyof ChatEvents>(userIds: Iterable<string>, type: K, data: ChatEvents[K]) => void;
 }
-
-export const ADMIN_ROLES = ['COMPANY_ADMIN', 'SUPER_ADMIN'] as const;
-export const isCompanyAdmin = (role: string) => (ADMIN_ROLES as readonly string[]).includes(role);
 
 /** The signed-in user of a request that passed the guard. */
 export function currentUser(request: FastifyRequest): SignedInUser {

@@ -5,9 +5,10 @@ import multipart from '@fastify/multipart';
 import websocket from '@fastify/websocket';
 import { loadSecrets } from './auth/secrets.js';
 import { OtpService } from './auth/otp.js';
-import { registerAuthRoutes, signInGuard } from './auth/routes.js';
+import { accessRules, requireAccessDeclarations } from './auth/access.js';
+import { registerAuthRoutes } from './auth/routes.js';
 import { TokenService } from './auth/tokens.js';
-import { registerAttachmentRoutes, registerFileRoutes } from './chat/attachments.js';
+import { registerAttachmentRoutes } from './chat/attachments.js';
 import { registerChannelRoutes } from './chat/channels.js';
 import { registerMessageRoutes } from './chat/messages.js';
 import { registerPushRoutes } from './chat/push.js';
@@ -17,6 +18,7 @@ import type { AppContext } from './context.js';
 import { isEmpty, openDatabase } from './db/open.js';
 import { FileStore } from './files/store.js';
 import { findLibreOffice, PreviewService } from './files/preview.js';
+import { registerFileRoutes } from './files/routes.js';
 import { corsHook, DEFAULT_CORS_ORIGINS, originCheck, ownOrigins } from './http/cors.js';
 import { HttpError } from './http/errors.js';
 import { registerAnalyticsRoutes } from './monitor/analytics.js';
@@ -126,6 +128,7 @@ export function createServer(options: ServerOptions): DevServer {
   // Stopping ends every open connection, keep-alive ones included, so a stop never waits on a client.
   const app = Fastify({ logger, bodyLimit: JSON_BODY_LIMIT, trustProxy: false, forceCloseConnections: true });
   app.decorateRequest('user', null);
+  requireAccessDeclarations(app);
   /** Pages served by this server itself (the built client) may open the event stream. */
   const selfOrigins = () => {
     const ports = [app.server.address(), webApp?.server.address()].flatMap((a) => (a && typeof a === 'object' ? [a.port] : []));
@@ -144,7 +147,6 @@ export function createServer(options: ServerOptions): DevServer {
   });
 
   app.addHook('onRequest', corsHook(corsOrigins));
-  app.addHook('onRequest', signInGuard(ctx));
 
   app.setErrorHandler((error: Error & { statusCode?: number; code?: string }, request, reply) => {
     if (error instanceof HttpError) return reply.code(error.status).send({ error: error.message, ...error.body });
@@ -168,6 +170,7 @@ export function createServer(options: ServerOptions): DevServer {
 
   void app.register(multipart, { limits: { fileSize: MAX_UPLOAD_BYTES, files: 1, fields: 4, parts: 5 } });
   void app.register(websocket, { options: { maxPayload: 64 * 1024 } });
+  void app.register(accessRules(ctx));
   void app.register(async (scope) => {
     registerAuthRoutes(scope, ctx);
     registerChannelRoutes(scope, ctx);

@@ -55,7 +55,7 @@ describe('who may manage the company', () => {
 
   it('changes a role and the member’s modules follow', async () => {
     const diego = await t.signIn(DIEGO);
-    expect((await t.call('GET', '/auth/me', { token: diego })).body.modules).toEqual(['TEAM_CHAT', 'CRM', 'SALES']);
+    expect((await t.call('GET', '/auth/me', { token: diego })).body.modules).toEqual(['TEAM_CHAT', 'CRM', 'SALES', 'SCRUM']);
     const changed = await t.call('PATCH', `/api/company/members/${t.userId(DIEGO)}/role`, { token: aaron, body: { role: 'OJT_TRAINEE' } });
     expect(changed.body.data.role).toBe('OJT_TRAINEE');
     const me = (await t.call('GET', '/auth/me', { token: diego })).body;

@@ -1,53 +1,15 @@
 import { randomUUID } from 'node:crypto';
 import type { FastifyInstance, FastifyRequest } from 'fastify';
 import { currentUser, type AppContext } from '../context.js';
-import { PHOTO_RULES } from '../chat/channels.js';
-import { photoUrl } from '../chat/records.js';
-import { activeUser, applyDueRemovals, userRecord, type UserRecordRow } from '../company/members.js';
-import { badRequest, unauthorized } from '../http/errors.js';
+import { badRequest } from '../http/errors.js';
 import { receiveUpload } from '../http/upload.js';
 import { email, num, oneOf, parseBody, parseId, str } from '../http/validate.js';
-import { bearerToken } from './tokens.js';
+import { PHOTO_RULES } from '../users/photos.js';
+import { activeUserByEmail, photoUrl, userById, userRecord, type UserRow } from '../users/records.js';
+import { PUBLIC, SIGNED_IN } from './access.js';
 
 export const SOUND_IDS = ['chime', 'ding', 'pop', 'glass', 'marimba', 'bloom', 'none'] as const;
 const TOUR_ID = /^[a-z0-9][a-z0-9-]{0,63}$/;
-
-/** Paths that need a valid bearer token. */
-export function needsSignIn(path: string): boolean {
-  return (
-    path.startsWith('/api/') ||
-    path === '/auth/me' ||
-    path.startsWith('/auth/me/') ||
-    path === '/auth/refresh' ||
-    path === '/auth/logout'
-  );
-}
-
-/** The sign-in guard, run once for every request before any handler. */
-export function signInGuard(ctx: AppContext) {
-  return async (request: FastifyRequest) => {
-    request.user = null;
-    // Judged by the matched route's own pattern too, so no spelling of an address (such as
-    // "/%61pi/…") reaches a guarded handler unchecked.
-    const pattern = request.routeOptions.url;
-    const guarded = needsSignIn(request.url.split('?')[0]!) || (pattern !== undefined && needsSignIn(pattern));
-    if (request.method === 'OPTIONS' || !guarded) return;
-    const claims = await ctx.tokens.verify(bearerToken(request.headers.authorization));
-    if (!claims) throw unauthorized();
-    const row = activeUser(ctx, claims.userId);
-    if (!row) throw unauthorized();
-    // Removals scheduled for today take effect before anyone sees the company's data.
-    applyDueRemovals(ctx, row.company_id);
-    request.user = {
-      id: row.id,
-      companyId: row.company_id,
-      role: row.role,
-      email: row.email,
-      fullName: row.full_name,
-      token: claims,
-    };
-  };
-}
 
 /** Issues and "sends" (logs) a sign-in code when the address has an account or an invitation. */
 export function requestSignInCode(ctx: AppContext, address: string): void {
@@ -70,21 +32,19 @@ export function registerAuthRoutes(app: FastifyInstance, ctx: AppContext): void 
     db
       .prepare('SELECT * FROM invites WHERE email = ? AND expires_at > ? ORDER BY created_at DESC LIMIT 1')
       .get(address, ctx.stamp.nowIso()) as { id: string; company_id: string; role: string } | undefined;
-  const userByEmail = (address: string) =>
-    db.prepare('SELECT * FROM users WHERE email = ? AND removed_at IS NULL').get(address) as UserRecordRow | undefined;
 
-  app.post('/auth/otp/request', async (request) => {
+  app.post('/auth/otp/request', PUBLIC, async (request) => {
     const body = parseBody({ email }, request.body);
     requestSignInCode(ctx, body.email);
     // The same answer for every address, so the form does not reveal who has an account.
     return { ok: true, message: 'If that address has an account, a sign-in code is on its way.' };
   });
 
-  app.post('/auth/otp/verify', async (request) => {
+  app.post('/auth/otp/verify', PUBLIC, async (request) => {
     const body = parseBody({ email, otp: str({ max: 32, trim: true }) }, request.body);
     if (!/^\d{6}$/.test(body.otp)) throw badRequest('Enter the 6-digit code from the e-mail.');
     ctx.otp.verify(body.email, body.otp);
-    let user = userByEmail(body.email);
+    let user = activeUserByEmail(ctx, body.email);
     if (!user) {
       const invite = pendingInvite(body.email);
       if (!invite) throw badRequest('That code has expired. Request a new one.');
@@ -95,29 +55,28 @@ export function registerAuthRoutes(app: FastifyInstance, ctx: AppContext): void 
         ).run(userId, invite.company_id, body.email, nameFromAddress(body.email), invite.role, ctx.stamp.nowIso());
         db.prepare('DELETE FROM invites WHERE email = ?').run(body.email);
       })();
-      user = userByEmail(body.email)!;
+      user = activeUserByEmail(ctx, body.email)!;
     }
     return { token: await ctx.tokens.issue(user.id), user: userRecord(ctx, user) };
   });
 
-  app.post('/auth/refresh', async (request) => {
+  app.post('/auth/refresh', SIGNED_IN, async (request) => {
     const user = currentUser(request);
     return { token: await ctx.tokens.issue(user.id) };
   });
 
-  app.post('/auth/logout', async (request) => {
+  app.post('/auth/logout', SIGNED_IN, async (request) => {
     const user = currentUser(request);
     ctx.tokens.revoke(user.token);
     ctx.hub.closeToken(user.token.jti);
     return { ok: true };
   });
 
-  const meRow = (request: FastifyRequest) =>
-    db.prepare('SELECT * FROM users WHERE id = ?').get(currentUser(request).id) as UserRecordRow;
+  const meRow = (request: FastifyRequest) => userById(ctx, currentUser(request).id) as UserRow;
 
-  app.get('/auth/me', async (request) => userRecord(ctx, meRow(request)));
+  app.get('/auth/me', SIGNED_IN, async (request) => userRecord(ctx, meRow(request)));
 
-  app.post('/auth/me/tours/:tourId/complete', async (request) => {
+  app.post('/auth/me/tours/:tourId/complete', SIGNED_IN, async (request) => {
     const tourId = parseId((request.params as { tourId: string }).tourId, 'tourId');
     if (!TOUR_ID.test(tourId)) throw badRequest('tourId is not a valid tour.');
     const seen = JSON.parse(meRow(request).tours_seen) as string[];
@@ -126,7 +85,7 @@ export function registerAuthRoutes(app: FastifyInstance, ctx: AppContext): void 
     return { toursSeen: seen };
   });
 
-  app.put('/auth/me/chat-sound', async (request) => {
+  app.put('/auth/me/chat-sound', SIGNED_IN, async (request) => {
     const body = parseBody({ sound: oneOf(SOUND_IDS), volume: num({ min: 0, max: 1 }) }, request.body);
     db.prepare('UPDATE users SET chat_sound = ?, chat_sound_volume = ? WHERE id = ?').run(
       body.sound,
@@ -136,7 +95,7 @@ export function registerAuthRoutes(app: FastifyInstance, ctx: AppContext): void 
     return { chatSound: body.sound, chatSoundVolume: body.volume };
   });
 
-  app.post('/auth/me/avatar', async (request) => {
+  app.post('/auth/me/avatar', SIGNED_IN, async (request) => {
     const before = meRow(request);
     const file = await receiveUpload(request, ctx.files, PHOTO_RULES);
     db.prepare('UPDATE users SET avatar_name = ? WHERE id = ?').run(file.storageName, before.id);
@@ -144,7 +103,7 @@ export function registerAuthRoutes(app: FastifyInstance, ctx: AppContext): void 
     return { avatarUrl: photoUrl(ctx, file.storageName) };
   });
 
-  app.delete('/auth/me/avatar', async (request) => {
+  app.delete('/auth/me/avatar', SIGNED_IN, async (request) => {
     const before = meRow(request);
     db.prepare('UPDATE users SET avatar_name = NULL WHERE id = ?').run(before.id);
     if (before.avatar_name) ctx.files.remove(before.avatar_name);
@@ -153,7 +112,7 @@ export function registerAuthRoutes(app: FastifyInstance, ctx: AppContext): void 
 
   if (ctx.testMode) {
     // Test-only: the newest sign-in code of an address. Registered only with --test-mode.
-    app.get('/test/sign-in-code', async (request) => {
+    app.get('/test/sign-in-code', PUBLIC, async (request) => {
       const query = parseBody({ email }, request.query);
       const code = ctx.otp.lastCode(query.email);
       if (!code) throw badRequest('No sign-in code was issued for that address.');

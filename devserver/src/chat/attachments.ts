@@ -6,8 +6,12 @@ import { forbidden, notFound } from '../http/errors.js';
 import { receiveUpload, type ReceivedFile } from '../http/upload.js';
 import { arrayOf, id, isoTime, oneOf, optional, parseBody, parseId, str } from '../http/validate.js';
 import { deleteMessage, postMessage } from './messages.js';
-import { EXTENSION_OF, formatSize, policyForRole, resolveMediaType } from './policy.js';
-import { attachmentRecord, channelForMember, fileUrl, messageById, memberIds, requireActive, type ChannelRow } from './records.js';
+import { CHAT } from '../auth/access.js';
+import { extensionFor } from '../files/mediaTypes.js';
+import { fileUrl } from '../files/urls.js';
+import { dropOrphanBlobs } from './blobs.js';
+import { formatSize, policyForRole, resolveMediaType } from './policy.js';
+import { attachmentRecord, channelForMember, messageById, memberIds, requireActive, type ChannelRow } from './records.js';
 
 export const LIBRARY_PAGE_SIZE = 30;
 const MAX_SHARE_TARGETS = 20;
@@ -50,19 +54,6 @@ function visibleAttachment(ctx: AppContext, user: SignedInUser, attachmentId: st
     .get({ attachmentId, companyId: user.companyId, userId: user.id }) as AttachmentAccessRow | undefined;
   if (!row) throw notFound('File not found.');
   return row;
-}
-
-/** Deletes stored files that no attachment refers to any more. */
-export function dropOrphanBlobs(ctx: AppContext, blobIds: string[]): void {
-  for (const blobId of new Set(blobIds)) {
-    const inUse = ctx.db.prepare('SELECT 1 FROM attachments WHERE blob_id = ? LIMIT 1').get(blobId);
-    if (inUse) continue;
-    const blob = ctx.db.prepare('SELECT storage_name FROM blobs WHERE id = ?').get(blobId) as { storage_name: string } | undefined;
-    if (!blob) continue;
-    ctx.db.prepare('DELETE FROM blobs WHERE id = ?').run(blobId);
-    ctx.files.remove(blob.storage_name);
-    ctx.previews.forget(blobId);
-  }
 }
 
 function storeUpload(ctx: AppContext, user: SignedInUser, file: ReceivedFile, origin: 'chat' | 'library') {
@@ -133,13 +124,13 @@ function libraryItem(ctx: AppContext, row: AttachmentAccessRow) {
 export function registerAttachmentRoutes(app: FastifyInstance, ctx: AppContext): void {
   const { db } = ctx;
 
-  app.post('/api/chat/attachments/upload', async (request, reply) => {
+  app.post('/api/chat/attachments/upload', CHAT, async (request, reply) => {
     const user = currentUser(request);
     const file = await receiveUpload(request, ctx.files, uploadRules(user.role));
     return reply.code(201).send({ data: storeUpload(ctx, user, file, 'chat') });
   });
 
-  app.post('/api/chat/library/upload', async (request, reply) => {
+  app.post('/api/chat/library/upload', CHAT, async (request, reply) => {
     const user = currentUser(request);
     const file = await receiveUpload(request, ctx.files, uploadRules(user.role));
     const stored = storeUpload(ctx, user, file, 'library');
@@ -148,7 +139,7 @@ export function registerAttachmentRoutes(app: FastifyInstance, ctx: AppContext):
     });
   });
 
-  app.get('/api/chat/library', async (request) => {
+  app.get('/api/chat/library', CHAT, async (request) => {
     const user = currentUser(request);
     const query = parseBody(
       {
@@ -181,7 +172,7 @@ export function registerAttachmentRoutes(app: FastifyInstance, ctx: AppContext):
     return { data: rows.slice(0, LIBRARY_PAGE_SIZE).map((row) => libraryItem(ctx, row)), meta: { hasMore } };
   });
 
-  app.post('/api/chat/attachments/:attachmentId/share', async (request) => {
+  app.post('/api/chat/attachments/:attachmentId/share', CHAT, async (request) => {
     const user = currentUser(request);
     const source = visibleAttachment(ctx, user, parseId((request.params as { attachmentId: string }).attachmentId));
     const body = parseBody(
@@ -216,7 +207,7 @@ export function registerAttachmentRoutes(app: FastifyInstance, ctx: AppContext):
     return { data: { sent } };
   });
 
-  app.delete('/api/chat/attachments/:attachmentId', async (request) => {
+  app.delete('/api/chat/attachments/:attachmentId', CHAT, async (request) => {
     const user = currentUser(request);
     const row = visibleAttachment(ctx, user, parseId((request.params as { attachmentId: string }).attachmentId));
     const everywhere = row.owner_id === user.id || user.role === 'SUPER_ADMIN';
@@ -248,7 +239,7 @@ export function registerAttachmentRoutes(app: FastifyInstance, ctx: AppContext):
     return { data: { deleted: affected.map((a) => a.id) } };
   });
 
-  app.get('/api/chat/attachments/:attachmentId/download', async (request, reply) => {
+  app.get('/api/chat/attachments/:attachmentId/download', CHAT, async (request, reply) => {
     const user = currentUser(request);
     const row = visibleAttachment(ctx, user, parseId((request.params as { attachmentId: string }).attachmentId));
     const file = ctx.files.pathOf(row.storage_name);
@@ -256,7 +247,7 @@ export function registerAttachmentRoutes(app: FastifyInstance, ctx: AppContext):
     return sendFile(reply, file, row.mime_type, contentDisposition('attachment', row.file_name));
   });
 
-  app.get('/api/chat/attachments/:attachmentId/preview', async (request, reply) => {
+  app.get('/api/chat/attachments/:attachmentId/preview', CHAT, async (request, reply) => {
     const user = currentUser(request);
     const row = visibleAttachment(ctx, user, parseId((request.params as { attachmentId: string }).attachmentId));
     const file = ctx.files.pathOf(row.storage_name);
@@ -270,36 +261,11 @@ export function registerAttachmentRoutes(app: FastifyInstance, ctx: AppContext):
       return reply.code(404).send({ previewAvailable: false });
     }
     try {
-      const pdf = await ctx.previews.deckAsPdf(row.blob_id, file, EXTENSION_OF[row.mime_type] ?? 'pptx');
+      const pdf = await ctx.previews.deckAsPdf(row.blob_id, file, extensionFor(row.mime_type));
       return sendFile(reply, pdf, 'application/pdf', contentDisposition('inline', pdfName));
     } catch (error) {
       request.log.warn({ err: error }, 'slide deck conversion failed');
       return reply.code(422).send({ error: 'This presentation couldn’t be converted for preview. Download it instead.' });
     }
-  });
-}
-
-const TYPE_OF_EXTENSION = Object.fromEntries(Object.entries(EXTENSION_OF).map(([type, ext]) => [ext, type]));
-
-/**
- * Stored files and photos by their generated names. The addresses are unguessable (128
- * random bits) because the client puts them straight into image elements, which cannot
- * send the sign-in header; deleting a file ends its address.
- */
-export function registerFileRoutes(app: FastifyInstance, ctx: AppContext): void {
-  app.get('/files/:name', async (request, reply) => {
-    const name = (request.params as { name: string }).name;
-    const file = ctx.files.pathOf(name);
-    if (!file || !fs.existsSync(file)) throw notFound('File not found.');
-    const type = TYPE_OF_EXTENSION[name.split('.').pop()!] ?? 'application/octet-stream';
-    return reply
-      .header('content-type', type)
-      .header('content-length', fs.statSync(file).size)
-      .header('x-content-type-options', 'nosniff')
-      .header('content-security-policy', "default-src 'none'; sandbox")
-      .header('cross-origin-resource-policy', 'cross-origin')
-      .header('cache-control', 'private, max-age=3600')
-      .header('content-disposition', type.startsWith('image/') ? 'inline' : 'attachment')
-      .send(fs.createReadStream(file));
   });
 }

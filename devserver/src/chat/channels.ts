@@ -4,31 +4,12 @@ import { currentUser, type AppContext } from '../context.js';
 import { badRequest, conflict, forbidden, notFound } from '../http/errors.js';
 import { receiveUpload } from '../http/upload.js';
 import { arrayOf, bool, id, oneOf, optional, parseBody, parseId, str } from '../http/validate.js';
-import { PHOTO_MAX_BYTES, PHOTO_TYPES, resolveMediaType } from './policy.js';
-import {
-  channelForMember,
-  channelRecord,
-  memberIds,
-  photoUrl,
-  requireActive,
-  requireGroupAdmin,
-  type ChannelRow,
-} from './records.js';
+import { PHOTO_RULES } from '../users/photos.js';
+import { photoUrl } from '../users/records.js';
+import { CHAT } from '../auth/access.js';
+import { channelForMember, channelRecord, memberIds, requireActive, requireGroupAdmin, type ChannelRow } from './records.js';
 
 const MAX_GROUP_MEMBERS = 500;
-
-/** Resolves a photo upload: one of the four picture types, judged like any other upload. */
-export function photoType(fileName: string, reportedType: string): string | null {
-  const type = resolveMediaType(fileName, reportedType, false);
-  return type && PHOTO_TYPES.has(type) ? type : null;
-}
-
-export const PHOTO_RULES = {
-  maxBytes: PHOTO_MAX_BYTES,
-  resolve: photoType,
-  refusedText: () => 'Use a PNG, JPEG, WebP or GIF image.',
-  tooLargeText: () => 'Photos can be up to 5 MB.',
-};
 
 /** The ids, all of active users of the company, or a 400 naming the problem. */
 export function companyUserIds(ctx: AppContext, companyId: string, ids: string[]): string[] {
@@ -47,7 +28,7 @@ export function companyUserIds(ctx: AppContext, companyId: string, ids: string[]
 export function registerChannelRoutes(app: FastifyInstance, ctx: AppContext): void {
   const { db } = ctx;
 
-  app.get('/api/chat/users', async (request) => {
+  app.get('/api/chat/users', CHAT, async (request) => {
     const user = currentUser(request);
     const rows = db
       .prepare(
@@ -65,7 +46,7 @@ export function registerChannelRoutes(app: FastifyInstance, ctx: AppContext): vo
     };
   });
 
-  app.get('/api/chat/channels', async (request) => {
+  app.get('/api/chat/channels', CHAT, async (request) => {
     const user = currentUser(request);
     const query = parseBody({ archived: optional(oneOf(['true', 'false'])) }, request.query);
     const archived = query.archived === 'true';
@@ -79,7 +60,7 @@ export function registerChannelRoutes(app: FastifyInstance, ctx: AppContext): vo
     return { data: rows.map((row) => channelRecord(ctx, row, user.id)) };
   });
 
-  app.post('/api/chat/channels', async (request, reply) => {
+  app.post('/api/chat/channels', CHAT, async (request, reply) => {
     const user = currentUser(request);
     const body = parseBody(
       {
@@ -128,7 +109,7 @@ export function registerChannelRoutes(app: FastifyInstance, ctx: AppContext): vo
     return reply.code(201).send({ data: channelRecord(ctx, created, user.id) });
   });
 
-  app.patch('/api/chat/channels/:channelId', async (request) => {
+  app.patch('/api/chat/channels/:channelId', CHAT, async (request) => {
     const user = currentUser(request);
     const channel = channelForMember(ctx, parseId((request.params as { channelId: string }).channelId), user.id);
     const body = parseBody({ name: optional(str({ min: 1, max: 80, trim: true })), archived: optional(bool) }, request.body);
@@ -147,7 +128,7 @@ export function registerChannelRoutes(app: FastifyInstance, ctx: AppContext): vo
     return { data: channelRecord(ctx, updated, user.id) };
   });
 
-  app.post('/api/chat/channels/:channelId/read', async (request) => {
+  app.post('/api/chat/channels/:channelId/read', CHAT, async (request) => {
     const user = currentUser(request);
     const channel = channelForMember(ctx, parseId((request.params as { channelId: string }).channelId), user.id);
     db.prepare(
@@ -157,7 +138,7 @@ export function registerChannelRoutes(app: FastifyInstance, ctx: AppContext): vo
     return { data: { channelId: channel.id, unreadCount: 0 } };
   });
 
-  app.post('/api/chat/channels/:channelId/members', async (request) => {
+  app.post('/api/chat/channels/:channelId/members', CHAT, async (request) => {
     const user = currentUser(request);
     const channel = channelForMember(ctx, parseId((request.params as { channelId: string }).channelId), user.id);
     const body = parseBody({ userIds: arrayOf(id, { min: 1, max: MAX_GROUP_MEMBERS }) }, request.body);
@@ -177,7 +158,7 @@ export function registerChannelRoutes(app: FastifyInstance, ctx: AppContext): vo
     return { data: { added } };
   });
 
-  app.delete('/api/chat/channels/:channelId/members/:userId', async (request) => {
+  app.delete('/api/chat/channels/:channelId/members/:userId', CHAT, async (request) => {
     const user = currentUser(request);
     const params = request.params as { channelId: string; userId: string };
     const channel = channelForMember(ctx, parseId(params.channelId, 'channelId'), user.id);
@@ -204,7 +185,7 @@ export function registerChannelRoutes(app: FastifyInstance, ctx: AppContext): vo
     return { data: { removed: targetId } };
   });
 
-  app.patch('/api/chat/channels/:channelId/members/:userId', async (request) => {
+  app.patch('/api/chat/channels/:channelId/members/:userId', CHAT, async (request) => {
     const user = currentUser(request);
     const params = request.params as { channelId: string; userId: string };
     const channel = channelForMember(ctx, parseId(params.channelId, 'channelId'), user.id);
@@ -229,7 +210,7 @@ export function registerChannelRoutes(app: FastifyInstance, ctx: AppContext): vo
     return { data: { userId: targetId, isAdmin: body.isAdmin } };
   });
 
-  app.post('/api/chat/channels/:channelId/avatar', async (request) => {
+  app.post('/api/chat/channels/:channelId/avatar', CHAT, async (request) => {
     const user = currentUser(request);
     const channel = channelForMember(ctx, parseId((request.params as { channelId: string }).channelId), user.id);
     requireGroupAdmin(ctx, channel, user.id);
@@ -241,7 +222,7 @@ export function registerChannelRoutes(app: FastifyInstance, ctx: AppContext): vo
     return { data: { avatarUrl: photoUrl(ctx, file.storageName) } };
   });
 
-  app.delete('/api/chat/channels/:channelId/avatar', async (request) => {
+  app.delete('/api/chat/channels/:channelId/avatar', CHAT, async (request) => {
     const user = currentUser(request);
     const channel = channelForMember(ctx, parseId((request.params as { channelId: string }).channelId), user.id);
     requireGroupAdmin(ctx, channel, user.id);

@@ -3,7 +3,8 @@ import type { FastifyInstance } from 'fastify';
 import { currentUser, type AppContext } from '../context.js';
 import { badRequest, forbidden, notFound } from '../http/errors.js';
 import { arrayOf, id, object, optional, parseBody, parseId, str } from '../http/validate.js';
-import { dropOrphanBlobs } from './attachments.js';
+import { CHAT } from '../auth/access.js';
+import { dropOrphanBlobs } from './blobs.js';
 import {
   channelForMember,
   memberIds,
@@ -84,7 +85,7 @@ export function deleteMessage(ctx: AppContext, messageId: string, channelId: str
 export function registerMessageRoutes(app: FastifyInstance, ctx: AppContext): void {
   const { db } = ctx;
 
-  app.get('/api/chat/channels/:channelId/messages', async (request) => {
+  app.get('/api/chat/channels/:channelId/messages', CHAT, async (request) => {
     const user = currentUser(request);
     const channel = channelForMember(ctx, parseId((request.params as { channelId: string }).channelId), user.id);
     const query = parseBody({ before: optional(id) }, request.query);
@@ -99,7 +100,7 @@ export function registerMessageRoutes(app: FastifyInstance, ctx: AppContext): vo
     return { data: messagePage(ctx, channel.id, beforeSeq) };
   });
 
-  app.post('/api/chat/channels/:channelId/messages', async (request, reply) => {
+  app.post('/api/chat/channels/:channelId/messages', CHAT, async (request, reply) => {
     const user = currentUser(request);
     const channel = channelForMember(ctx, parseId((request.params as { channelId: string }).channelId), user.id);
     const body = parseBody(
@@ -128,7 +129,7 @@ export function registerMessageRoutes(app: FastifyInstance, ctx: AppContext): vo
     return reply.code(201).send({ data: message });
   });
 
-  app.patch('/api/chat/messages/:messageId', async (request) => {
+  app.patch('/api/chat/messages/:messageId', CHAT, async (request) => {
     const user = currentUser(request);
     const message = messageForMember(ctx, parseId((request.params as { messageId: string }).messageId), user.id);
     const body = parseBody({ body: str({ min: 1, max: MAX_BODY, trim: true }) }, request.body);
@@ -140,7 +141,7 @@ export function registerMessageRoutes(app: FastifyInstance, ctx: AppContext): vo
     return { data: edited };
   });
 
-  app.delete('/api/chat/messages/:messageId', async (request) => {
+  app.delete('/api/chat/messages/:messageId', CHAT, async (request) => {
     const user = currentUser(request);
     const message = messageForMember(ctx, parseId((request.params as { messageId: string }).messageId), user.id);
     if (message.author_id !== user.id) throw forbidden('You can only delete your own messages.');

@@ -1,50 +1,20 @@
+import { MEDIA_TYPES } from '../files/mediaTypes.js';
+
 /**
  * Which files a user may upload: the same rules the client applies before uploading,
  * enforced again here because a client can be bypassed.
  */
-export const DOCUMENT_TYPES: Record<string, string> = {
-  pdf: 'application/pdf',
-  doc: 'application/msword',
-  docx: 'application/vnd.openxmlformats-officedocument.wordprocessingml.document',
-  xls: 'application/vnd.ms-excel',
-  xlsx: 'application/vnd.openxmlformats-officedocument.spreadsheetml.sheet',
-  ppt: 'application/vnd.ms-powerpoint',
-  pptx: 'application/vnd.openxmlformats-officedocument.presentationml.presentation',
-  csv: 'text/csv',
-  json: 'application/json',
-  txt: 'text/plain',
-  md: 'text/markdown',
-  markdown: 'text/markdown',
-  png: 'image/png',
-  jpg: 'image/jpeg',
-  jpeg: 'image/jpeg',
-  webp: 'image/webp',
-  gif: 'image/gif',
-};
+const DOCUMENT_EXTENSIONS = ['pdf', 'doc', 'docx', 'xls', 'xlsx', 'ppt', 'pptx', 'csv', 'json', 'txt', 'md', 'markdown', 'png', 'jpg', 'jpeg', 'webp', 'gif'];
+const INSTALLER_EXTENSIONS = ['dmg', 'exe', 'apk', 'deb', 'rpm'];
 
-export const INSTALLER_TYPES: Record<string, string> = {
-  dmg: 'application/x-apple-diskimage',
-  exe: 'application/vnd.microsoft.portable-executable',
-  apk: 'application/vnd.android.package-archive',
-  deb: 'application/vnd.debian.binary-package',
-  rpm: 'application/x-rpm',
-};
+const typesOf = (extensions: string[]) => Object.fromEntries(extensions.map((extension) => [extension, MEDIA_TYPES[extension]!]));
+export const DOCUMENT_TYPES: Readonly<Record<string, string>> = typesOf(DOCUMENT_EXTENSIONS);
+export const INSTALLER_TYPES: Readonly<Record<string, string>> = typesOf(INSTALLER_EXTENSIONS);
 
 const ALLOWED = new Set(Object.values(DOCUMENT_TYPES));
 const ALIASES: Record<string, string> = { 'text/x-markdown': 'text/markdown' };
 const GENERIC = new Set(['', 'application/octet-stream', 'binary/octet-stream', 'application/zip', 'application/x-zip-compressed']);
 const BARE_TEXT_NAMES = new Set(['readme', 'license', 'changelog', 'contributing']);
-
-/** Stored-file extension for each accepted media type. */
-export const EXTENSION_OF: Record<string, string> = {
-  ...Object.fromEntries(Object.entries(DOCUMENT_TYPES).map(([ext, type]) => [type, ext])),
-  ...Object.fromEntries(Object.entries(INSTALLER_TYPES).map(([ext, type]) => [type, ext])),
-  'image/jpeg': 'jpg',
-  'text/markdown': 'md',
-};
-
-export const PHOTO_TYPES = new Set(['image/png', 'image/jpeg', 'image/webp', 'image/gif']);
-export const PHOTO_MAX_BYTES = 5 * 1024 * 1024;
 
 export interface UploadPolicy {
   installers: boolean;

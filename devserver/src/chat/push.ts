@@ -1,4 +1,5 @@
 import type { FastifyInstance } from 'fastify';
+import { CHAT } from '../auth/access.js';
 import { currentUser, type AppContext } from '../context.js';
 import { badRequest } from '../http/errors.js';
 import { nullable, num, object, oneOf, optional, parseBody, str } from '../http/validate.js';
@@ -10,9 +11,9 @@ import { nullable, num, object, oneOf, optional, parseBody, str } from '../http/
 export function registerPushRoutes(app: FastifyInstance, ctx: AppContext): void {
   const { db } = ctx;
 
-  app.get('/api/chat/push/vapid-public-key', async () => ({ data: { publicKey: ctx.vapidPublicKey } }));
+  app.get('/api/chat/push/vapid-public-key', CHAT, async () => ({ data: { publicKey: ctx.vapidPublicKey } }));
 
-  app.post('/api/chat/push/subscribe', async (request) => {
+  app.post('/api/chat/push/subscribe', CHAT, async (request) => {
     const user = currentUser(request);
     const body = parseBody(
       {
@@ -37,7 +38,7 @@ export function registerPushRoutes(app: FastifyInstance, ctx: AppContext): void 
     return { data: { subscribed: true } };
   });
 
-  app.delete('/api/chat/push/subscribe', async (request) => {
+  app.delete('/api/chat/push/subscribe', CHAT, async (request) => {
     const user = currentUser(request);
     const query = parseBody({ endpoint: str({ min: 1, max: 2048 }) }, request.query);
     const { changes } = db
@@ -46,7 +47,7 @@ export function registerPushRoutes(app: FastifyInstance, ctx: AppContext): void 
     return { data: { removed: changes > 0 } };
   });
 
-  app.post('/api/chat/push/devices', async (request) => {
+  app.post('/api/chat/push/devices', CHAT, async (request) => {
     const user = currentUser(request);
     const body = parseBody({ token: str({ min: 1, max: 4096 }), platform: oneOf(['android', 'ios']) }, request.body);
     db.prepare(
@@ -56,7 +57,7 @@ export function registerPushRoutes(app: FastifyInstance, ctx: AppContext): void 
     return { data: { registered: true } };
   });
 
-  app.delete('/api/chat/push/devices', async (request) => {
+  app.delete('/api/chat/push/devices', CHAT, async (request) => {
     const user = currentUser(request);
     const query = parseBody({ token: str({ min: 1, max: 4096 }) }, request.query);
     const { changes } = db.prepare('DELETE FROM push_devices WHERE token = ? AND user_id = ?').run(query.token, user.id);

@@ -1,16 +1,9 @@
 import type { AppContext } from '../context.js';
+import { fileUrl } from '../files/urls.js';
 import { notFound, forbidden } from '../http/errors.js';
+import { photoUrl } from '../users/records.js';
 
 /** JSON records of chat data, in the shape the client reads. */
-
-export interface UserRow {
-  id: string;
-  company_id: string;
-  email: string;
-  full_name: string;
-  role: string;
-  avatar_name: string | null;
-}
 
 export interface ChannelRow {
   id: string;
@@ -41,14 +34,6 @@ interface AttachmentRow {
   mime_type: string;
   size_bytes: number;
   storage_name: string;
-}
-
-export function fileUrl(ctx: AppContext, storageName: string): string {
-  return `${ctx.publicUrl()}/files/${storageName}`;
-}
-
-export function photoUrl(ctx: AppContext, storageName: string | null): string | null {
-  return storageName ? fileUrl(ctx, storageName) : null;
 }
 
 export function attachmentRecord(ctx: AppContext, row: AttachmentRow) {

@@ -1,42 +1,34 @@
 import { randomUUID } from 'node:crypto';
 import type { FastifyInstance, FastifyRequest } from 'fastify';
-import { currentUser, isCompanyAdmin, type AppContext } from '../context.js';
+import { COMPANY_ADMIN } from '../auth/access.js';
+import { currentUser, type AppContext } from '../context.js';
 import { badRequest, conflict, forbidden, notFound } from '../http/errors.js';
 import { arrayOf, bool, email, isoTime, object, oneOf, optional, parseBody, parseId, str } from '../http/validate.js';
-import {
-  ROLE_KEYS,
-  applyDueRemovals,
-  companyModules,
-  memberRecord,
-  removeMember,
-  type UserRecordRow,
-} from './members.js';
+import { removeMember } from '../users/active.js';
+import { companyModules } from '../users/modules.js';
+import type { UserRow } from '../users/records.js';
+import { ROLE_KEYS } from '../users/roles.js';
+import { memberRecord } from './members.js';
 
 const INVITE_LIFETIME_MS = 7 * 24 * 60 * 60 * 1000;
 
 export function registerCompanyRoutes(app: FastifyInstance, ctx: AppContext): void {
   const { db } = ctx;
 
-  /** Every company route is for company admins and super admins only. */
-  const admin = (request: FastifyRequest) => {
-    const user = currentUser(request);
-    if (!isCompanyAdmin(user.role)) throw forbidden('Only company admins can manage the company.');
-    applyDueRemovals(ctx, user.companyId);
-    return user;
-  };
+  const admin = currentUser;
   /** A member of the admin's company who may be changed: never a super admin, never oneself. */
   const changeableMember = (request: FastifyRequest, what: string) => {
     const user = admin(request);
     const userId = parseId((request.params as { userId: string }).userId, 'userId');
     const row = db
       .prepare('SELECT * FROM users WHERE id = ? AND company_id = ? AND removed_at IS NULL')
-      .get(userId, user.companyId) as UserRecordRow | undefined;
+      .get(userId, user.companyId) as UserRow | undefined;
     if (!row) throw notFound('Member not found.');
     if (row.role === 'SUPER_ADMIN') throw forbidden('A super admin can’t be changed or removed.');
     if (row.id === user.id) throw forbidden(`You can’t ${what} yourself.`);
     return { user, row };
   };
-  const memberById = (userId: string) => memberRecord(db.prepare('SELECT * FROM users WHERE id = ?').get(userId) as UserRecordRow);
+  const memberById = (userId: string) => memberRecord(db.prepare('SELECT * FROM users WHERE id = ?').get(userId) as UserRow);
   const inviteRecord = (row: { id: string; email: string; role: string; expires_at: string }) => ({
     id: row.id,
     email: row.email,
@@ -45,7 +37,7 @@ export function registerCompanyRoutes(app: FastifyInstance, ctx: AppContext): vo
     expired: row.expires_at <= ctx.stamp.nowIso(),
   });
   const moduleAccess = (companyId: string) => {
-    const modules = companyModules(ctx, companyId);
+    const modules = companyModules(db, companyId);
     const access: Record<string, string[]> = Object.fromEntries(ROLE_KEYS.map((role) => [role, []]));
     const rows = db.prepare('SELECT role, module FROM module_access WHERE company_id = ?').all(companyId) as {
       role: string;
@@ -56,22 +48,22 @@ export function registerCompanyRoutes(app: FastifyInstance, ctx: AppContext): vo
     return { roles: [...ROLE_KEYS], modules, access };
   };
 
-  app.get('/api/company/members', async (request) => {
+  app.get('/api/company/members', COMPANY_ADMIN, async (request) => {
     const user = admin(request);
     const rows = db
       .prepare('SELECT * FROM users WHERE company_id = ? AND removed_at IS NULL ORDER BY created_at, full_name')
-      .all(user.companyId) as UserRecordRow[];
+      .all(user.companyId) as UserRow[];
     return { data: rows.map(memberRecord) };
   });
 
-  app.patch('/api/company/members/:userId/role', async (request) => {
+  app.patch('/api/company/members/:userId/role', COMPANY_ADMIN, async (request) => {
     const body = parseBody({ role: oneOf(ROLE_KEYS) }, request.body);
     const { row } = changeableMember(request, 'change the role of');
     db.prepare('UPDATE users SET role = ? WHERE id = ?').run(body.role, row.id);
     return { data: memberById(row.id) };
   });
 
-  app.post('/api/company/members/:userId/remove', async (request) => {
+  app.post('/api/company/members/:userId/remove', COMPANY_ADMIN, async (request) => {
     const body = parseBody({ scheduledFor: optional(isoTime) }, request.body);
     const { row } = changeableMember(request, 'remove');
     if (body.scheduledFor === undefined) {
@@ -83,14 +75,14 @@ export function registerCompanyRoutes(app: FastifyInstance, ctx: AppContext): vo
     return { data: { removed: false, member: memberById(row.id) } };
   });
 
-  app.post('/api/company/members/:userId/cancel-removal', async (request) => {
+  app.post('/api/company/members/:userId/cancel-removal', COMPANY_ADMIN, async (request) => {
     const { row } = changeableMember(request, 'cancel a removal of');
     if (!row.scheduled_removal_at) throw conflict('No removal is scheduled for this member.');
     db.prepare('UPDATE users SET scheduled_removal_at = NULL WHERE id = ?').run(row.id);
     return { data: memberById(row.id) };
   });
 
-  app.get('/api/company/invites', async (request) => {
+  app.get('/api/company/invites', COMPANY_ADMIN, async (request) => {
     const user = admin(request);
     const rows = db
       .prepare('SELECT * FROM invites WHERE company_id = ? ORDER BY created_at DESC')
@@ -98,7 +90,7 @@ export function registerCompanyRoutes(app: FastifyInstance, ctx: AppContext): vo
     return { data: rows.map(inviteRecord) };
   });
 
-  app.post('/api/company/invites', async (request, reply) => {
+  app.post('/api/company/invites', COMPANY_ADMIN, async (request, reply) => {
     const user = admin(request);
     const body = parseBody({ email, role: oneOf(ROLE_KEYS) }, request.body);
     const existing = db.prepare('SELECT company_id, removed_at FROM users WHERE email = ?').get(body.email) as
@@ -134,7 +126,7 @@ export function registerCompanyRoutes(app: FastifyInstance, ctx: AppContext): vo
     return reply.code(201).send({ data: inviteRecord(row) });
   });
 
-  app.delete('/api/company/invites/:inviteId', async (request) => {
+  app.delete('/api/company/invites/:inviteId', COMPANY_ADMIN, async (request) => {
     const user = admin(request);
     const inviteId = parseId((request.params as { inviteId: string }).inviteId, 'inviteId');
     const { changes } = db.prepare('DELETE FROM invites WHERE id = ? AND company_id = ?').run(inviteId, user.companyId);
@@ -142,11 +134,11 @@ export function registerCompanyRoutes(app: FastifyInstance, ctx: AppContext): vo
     return { data: { id: inviteId } };
   });
 
-  app.get('/api/company/module-access', async (request) => ({ data: moduleAccess(admin(request).companyId) }));
+  app.get('/api/company/module-access', COMPANY_ADMIN, async (request) => ({ data: moduleAccess(admin(request).companyId) }));
 
-  app.put('/api/company/module-access', async (request) => {
+  app.put('/api/company/module-access', COMPANY_ADMIN, async (request) => {
     const user = admin(request);
-    const modules = companyModules(ctx, user.companyId);
+    const modules = companyModules(db, user.companyId);
     const body = parseBody(
       {
         access: arrayOf(

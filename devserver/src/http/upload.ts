@@ -1,6 +1,6 @@
 import type { FastifyRequest } from 'fastify';
 import type { FileStore } from '../files/store.js';
-import { EXTENSION_OF, formatSize } from '../chat/policy.js';
+import { extensionFor } from '../files/mediaTypes.js';
 import { badRequest, HttpError, tooLarge } from './errors.js';
 
 export interface ReceivedFile {
@@ -10,12 +10,13 @@ export interface ReceivedFile {
   sizeBytes: number;
 }
 
-interface UploadRules {
+/** What a route accepts: its size cap, its type policy and the texts of its refusals. */
+export interface UploadRules {
   maxBytes: number;
   /** The stored media type, or null to refuse the file. */
   resolve(fileName: string, reportedType: string): string | null;
   refusedText(fileName: string): string;
-  tooLargeText?(fileName: string): string;
+  tooLargeText(fileName: string): string;
 }
 
 /** A file name fit for showing: no folders, no control characters, not too long. */
@@ -44,9 +45,7 @@ export async function receiveUpload(request: FastifyRequest, store: FileStore, r
     part.file.resume();
     throw new HttpError(415, rules.refusedText(fileName));
   }
-  const tooLargeText = () =>
-    rules.tooLargeText?.(fileName) ??
-    `"${fileName}" is over ${formatSize(rules.maxBytes)} — attachments are limited to ${formatSize(rules.maxBytes)}.`;
+  const tooLargeText = () => rules.tooLargeText(fileName);
   let received: { tempPath: string; size: number };
   try {
     received = await store.receive(part.file);
@@ -58,6 +57,6 @@ export async function receiveUpload(request: FastifyRequest, store: FileStore, r
     store.discard(received.tempPath);
     throw tooLarge(tooLargeText());
   }
-  const storageName = store.commit(received.tempPath, EXTENSION_OF[mimeType] ?? 'bin');
+  const storageName = store.commit(received.tempPath, extensionFor(mimeType));
   return { storageName, fileName, mimeType, sizeBytes: received.size };
 }

@@ -1,4 +1,5 @@
 import type { FastifyInstance } from 'fastify';
+import { SIGNED_IN } from '../auth/access.js';
 import { currentUser, type AppContext } from '../context.js';
 import { optional, parseBody, str } from '../http/validate.js';
 
@@ -11,13 +12,13 @@ export function registerAnalyticsRoutes(app: FastifyInstance, ctx: AppContext): 
   const prune = () =>
     db.prepare('DELETE FROM analytics_events WHERE id <= (SELECT MAX(id) FROM analytics_events) - ?').run(ANALYTICS_KEPT);
 
-  app.post('/api/analytics/heartbeat', { bodyLimit: ANALYTICS_BODY_LIMIT }, async (request) => {
+  app.post('/api/analytics/heartbeat', { ...SIGNED_IN, bodyLimit: ANALYTICS_BODY_LIMIT }, async (request) => {
     const user = currentUser(request);
     db.prepare('UPDATE users SET last_seen_at = ? WHERE id = ?').run(ctx.stamp.nowIso(), user.id);
     return { data: { ok: true } };
   });
 
-  app.post('/api/analytics/log', { bodyLimit: ANALYTICS_BODY_LIMIT }, async (request) => {
+  app.post('/api/analytics/log', { ...SIGNED_IN, bodyLimit: ANALYTICS_BODY_LIMIT }, async (request) => {
     const user = currentUser(request);
     const body = parseBody(
       {

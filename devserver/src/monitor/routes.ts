@@ -1,6 +1,7 @@
 import type { FastifyInstance } from 'fastify';
-import { currentUser, isCompanyAdmin, type AppContext } from '../context.js';
-import { badRequest, forbidden, notFound } from '../http/errors.js';
+import { companyAdmin, SIGNED_IN } from '../auth/access.js';
+import { currentUser, type AppContext } from '../context.js';
+import { badRequest, notFound } from '../http/errors.js';
 import { arrayOf, bool, isoTime, nullable, num, object, parseBody, parseId, str } from '../http/validate.js';
 
 export const ACTIVITY_BODY_LIMIT = 256 * 1024;
@@ -24,14 +25,14 @@ export function setMonitoringPolicy(ctx: AppContext, userId: string, enabled: bo
 export function registerMonitorRoutes(app: FastifyInstance, ctx: AppContext): void {
   const { db } = ctx;
 
-  app.get('/api/monitor/policy', async (request) => {
+  app.get('/api/monitor/policy', SIGNED_IN, async (request) => {
     const row = db.prepare('SELECT monitoring_enabled FROM users WHERE id = ?').get(currentUser(request).id) as {
       monitoring_enabled: number;
     };
     return { data: { enabled: row.monitoring_enabled === 1 } };
   });
 
-  app.post('/api/monitor/consent', async (request) => {
+  app.post('/api/monitor/consent', SIGNED_IN, async (request) => {
     const user = currentUser(request);
     const body = parseBody({ deviceLabel }, request.body);
     db.prepare('INSERT INTO monitor_consents (user_id, device_label, consented_at) VALUES (?, ?, ?)').run(
@@ -42,7 +43,7 @@ export function registerMonitorRoutes(app: FastifyInstance, ctx: AppContext): vo
     return { data: { recorded: true } };
   });
 
-  app.post('/api/monitor/activity', { bodyLimit: ACTIVITY_BODY_LIMIT }, async (request) => {
+  app.post('/api/monitor/activity', { ...SIGNED_IN, bodyLimit: ACTIVITY_BODY_LIMIT }, async (request) => {
     const user = currentUser(request);
     const body = parseBody(
       { deviceLabel, indicatorShown: bool, samples: arrayOf(sample, { max: MAX_SAMPLES_PER_UPLOAD }) },
@@ -68,9 +69,8 @@ export function registerMonitorRoutes(app: FastifyInstance, ctx: AppContext): vo
   });
 
   // Development control: a company administrator switches monitoring on or off for a member.
-  app.put('/api/monitor/policy/:userId', async (request) => {
+  app.put('/api/monitor/policy/:userId', companyAdmin('Only company admins can change the monitoring policy.'), async (request) => {
     const admin = currentUser(request);
-    if (!isCompanyAdmin(admin.role)) throw forbidden('Only company admins can change the monitoring policy.');
     const userId = parseId((request.params as { userId: string }).userId, 'userId');
     const body = parseBody({ enabled: bool }, request.body);
     const target = db

@@ -8,16 +8,9 @@ export interface Connection {
   close(code: number, reason: string): void;
 }
 
-export type EventType =
-  | 'message'
-  | 'message_edited'
-  | 'message_deleted'
-  | 'channel_created'
-  | 'channel_updated'
-  | 'members_updated';
-
+/** One event as it goes out: `{type, data}`; the event types and payloads are the features' business. */
 export interface Frame {
-  type: EventType;
+  type: string;
   data: unknown;
 }
 

@@ -1,7 +1,7 @@
 import type { FastifyInstance } from 'fastify';
 import type { WebSocket } from 'ws';
-import { activeUser } from '../company/members.js';
-import type { AppContext } from '../context.js';
+import { CHAT_STREAM } from '../auth/access.js';
+import { currentUser, type AppContext } from '../context.js';
 import { CLOSE_UNAUTHORIZED } from './hub.js';
 
 const PING_INTERVAL_MS = 30_000;
@@ -36,27 +36,16 @@ export function registerRealtimeRoute(
   app.get(
     '/ws/chat',
     {
+      ...CHAT_STREAM,
       websocket: true,
       preValidation: async (request, reply) => {
         if (!originAllowed(request.headers.origin)) {
           return reply.code(403).send({ error: 'This origin may not use the Zelvo server.' });
         }
-        const token = (request.query as { token?: unknown }).token;
-        const claims = await ctx.tokens.verify(typeof token === 'string' ? token : undefined);
-        const user = claims ? activeUser(ctx, claims.userId) : null;
-        if (!claims || !user) return reply.code(401).send({ error: 'Your session has ended. Please sign in again.' });
-        request.user = {
-          id: user.id,
-          companyId: user.company_id,
-          role: user.role,
-          email: user.email,
-          fullName: user.full_name,
-          token: claims,
-        };
       },
     },
     (socket, request) => {
-      const user = request.user!;
+      const user = currentUser(request);
       sockets.add(socket);
       alive.add(socket);
       socket.on('pong', () => alive.add(socket));

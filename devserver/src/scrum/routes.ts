@@ -1,7 +1,9 @@
 import { randomUUID } from 'node:crypto';
 import type { FastifyInstance } from 'fastify';
-import { currentUser, isCompanyAdmin, type AppContext, type SignedInUser } from '../context.js';
-import { photoUrl } from '../chat/records.js';
+import { SCRUM } from '../auth/access.js';
+import { currentUser, type AppContext, type SignedInUser } from '../context.js';
+import { photoUrl } from '../users/records.js';
+import { isCompanyAdmin } from '../users/roles.js';
 import { badRequest, conflict, forbidden, notFound } from '../http/errors.js';
 import { calendarDate, id, nullable, num, oneOf, optional, parseBody, parseId, str } from '../http/validate.js';
 
@@ -150,15 +152,15 @@ export function registerScrumRoutes(app: FastifyInstance, ctx: AppContext): void
     return key;
   };
 
-  app.get('/api/scrum/boards', async (request) => {
+  app.get('/api/scrum/boards', SCRUM, async (request) => {
     const user = currentUser(request);
     const rows = db.prepare('SELECT * FROM boards WHERE company_id = ? ORDER BY created_at').all(user.companyId) as BoardRow[];
     return { data: rows.map(boardRecord) };
   });
 
-  app.get('/api/scrum/project-options', async (request) => ({ data: projectOptions(currentUser(request)) }));
+  app.get('/api/scrum/project-options', SCRUM, async (request) => ({ data: projectOptions(currentUser(request)) }));
 
-  app.post('/api/scrum/boards', async (request, reply) => {
+  app.post('/api/scrum/boards', SCRUM, async (request, reply) => {
     const user = currentUser(request);
     const body = parseBody({ name: optional(str({ max: 120, trim: true })), projectId: optional(id) }, request.body);
     let name = body.name ?? '';
@@ -181,7 +183,7 @@ export function registerScrumRoutes(app: FastifyInstance, ctx: AppContext): void
     return reply.code(201).send({ data: boardRecord(boardOf(user, boardId)) });
   });
 
-  app.post('/api/scrum/boards/:boardId/connect', async (request) => {
+  app.post('/api/scrum/boards/:boardId/connect', SCRUM, async (request) => {
     const user = currentUser(request);
     const board = boardOf(user, parseId((request.params as { boardId: string }).boardId, 'boardId'));
     const body = parseBody({ projectId: optional(id), newProjectSpaceId: optional(id) }, request.body);
@@ -211,14 +213,14 @@ export function registerScrumRoutes(app: FastifyInstance, ctx: AppContext): void
     return { data: boardRecord(board) };
   });
 
-  app.post('/api/scrum/boards/:boardId/disconnect', async (request) => {
+  app.post('/api/scrum/boards/:boardId/disconnect', SCRUM, async (request) => {
     const user = currentUser(request);
     const board = boardOf(user, parseId((request.params as { boardId: string }).boardId, 'boardId'));
     db.prepare('UPDATE projects SET board_id = NULL WHERE board_id = ?').run(board.id);
     return { data: boardRecord(board) };
   });
 
-  app.delete('/api/scrum/boards/:boardId', async (request) => {
+  app.delete('/api/scrum/boards/:boardId', SCRUM, async (request) => {
     const user = currentUser(request);
     const board = boardOf(user, parseId((request.params as { boardId: string }).boardId, 'boardId'));
     if (board.created_by !== user.id && !isCompanyAdmin(user.role)) {
@@ -233,14 +235,14 @@ export function registerScrumRoutes(app: FastifyInstance, ctx: AppContext): void
     return { data: { id: board.id } };
   });
 
-  app.get('/api/scrum/boards/:boardId/sprints', async (request) => {
+  app.get('/api/scrum/boards/:boardId/sprints', SCRUM, async (request) => {
     const user = currentUser(request);
     const board = boardOf(user, parseId((request.params as { boardId: string }).boardId, 'boardId'));
     const rows = db.prepare('SELECT * FROM sprints WHERE board_id = ? ORDER BY created_at').all(board.id) as SprintRow[];
     return { data: rows.map(sprintRecord) };
   });
 
-  app.post('/api/scrum/boards/:boardId/sprints', async (request, reply) => {
+  app.post('/api/scrum/boards/:boardId/sprints', SCRUM, async (request, reply) => {
     const user = currentUser(request);
     const board = boardOf(user, parseId((request.params as { boardId: string }).boardId, 'boardId'));
     const body = parseBody(
@@ -259,7 +261,7 @@ export function registerScrumRoutes(app: FastifyInstance, ctx: AppContext): void
     return reply.code(201).send({ data: sprintRecord(sprintOf(user, sprintId)) });
   });
 
-  app.patch('/api/scrum/sprints/:sprintId', async (request) => {
+  app.patch('/api/scrum/sprints/:sprintId', SCRUM, async (request) => {
     const user = currentUser(request);
     const sprint = sprintOf(user, parseId((request.params as { sprintId: string }).sprintId, 'sprintId'));
     const body = parseBody(
@@ -294,7 +296,7 @@ export function registerScrumRoutes(app: FastifyInstance, ctx: AppContext): void
     return { data: sprintRecord(sprintOf(user, sprint.id)) };
   });
 
-  app.get('/api/scrum/boards/:boardId/items', async (request) => {
+  app.get('/api/scrum/boards/:boardId/items', SCRUM, async (request) => {
     const user = currentUser(request);
     const board = boardOf(user, parseId((request.params as { boardId: string }).boardId, 'boardId'));
     const query = parseBody({ sprintId: optional(id) }, request.query);
@@ -326,7 +328,7 @@ export function registerScrumRoutes(app: FastifyInstance, ctx: AppContext): void
     sortOrder: optional(num({ min: -SORT_LIMIT, max: SORT_LIMIT, integer: true })),
   };
 
-  app.post('/api/scrum/boards/:boardId/items', async (request, reply) => {
+  app.post('/api/scrum/boards/:boardId/items', SCRUM, async (request, reply) => {
     const user = currentUser(request);
     const board = boardOf(user, parseId((request.params as { boardId: string }).boardId, 'boardId'));
     const body = parseBody(itemFields, request.body);
@@ -369,7 +371,7 @@ export function registerScrumRoutes(app: FastifyInstance, ctx: AppContext): void
     return reply.code(201).send({ data: itemRecord(itemById(itemId)) });
   });
 
-  app.patch('/api/scrum/items/:itemId', async (request) => {
+  app.patch('/api/scrum/items/:itemId', SCRUM, async (request) => {
     const user = currentUser(request);
     const item = itemOf(user, parseId((request.params as { itemId: string }).itemId, 'itemId'));
     const patch = parseBody(itemFields, request.body);
@@ -392,7 +394,7 @@ export function registerScrumRoutes(app: FastifyInstance, ctx: AppContext): void
     return { data: itemRecord(itemById(item.id)) };
   });
 
-  app.delete('/api/scrum/items/:itemId', async (request) => {
+  app.delete('/api/scrum/items/:itemId', SCRUM, async (request) => {
     const user = currentUser(request);
     const item = itemOf(user, parseId((request.params as { itemId: string }).itemId, 'itemId'));
     db.prepare('DELETE FROM items WHERE id = ?').run(item.id);

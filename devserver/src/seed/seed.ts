@@ -10,17 +10,18 @@ export const DEMO_ACCOUNTS = {
   otherCompanyAdmin: 'dana@birch.example',
 } as const;
 
-const COMPANY_MODULES = ['TEAM_CHAT', 'AI_ASSISTANT', 'HR', 'TIME_TRACKER', 'TIMESHEETS', 'CRM', 'SALES', 'PROJECTS', 'INVENTORY'];
+const COMPANY_MODULES = ['TEAM_CHAT', 'AI_ASSISTANT', 'HR', 'TIME_TRACKER', 'TIMESHEETS', 'CRM', 'SALES', 'PROJECTS', 'INVENTORY', 'SCRUM'];
+/** Every role that has chat also has the project boards, which the client always lists beside it. */
 const ROLE_MODULES: Record<string, string[]> = {
-  USER: ['TEAM_CHAT', 'PROJECTS', 'TIME_TRACKER'],
-  HR_MANAGER: ['TEAM_CHAT', 'PROJECTS', 'HR', 'TIMESHEETS', 'TIME_TRACKER'],
-  FINANCE_MANAGER: ['TEAM_CHAT', 'PROJECTS', 'TIMESHEETS'],
-  PROJECT_MANAGER: ['TEAM_CHAT', 'PROJECTS', 'TIMESHEETS', 'TIME_TRACKER'],
-  SALES_REP: ['TEAM_CHAT', 'CRM', 'SALES'],
-  ACCOUNT_MANAGER: ['TEAM_CHAT', 'CRM', 'SALES'],
-  PURCHASE_MANAGER: ['TEAM_CHAT', 'INVENTORY'],
-  INVENTORY_MANAGER: ['TEAM_CHAT', 'INVENTORY'],
-  POS_MANAGER: ['TEAM_CHAT', 'SALES'],
+  USER: ['TEAM_CHAT', 'SCRUM', 'PROJECTS', 'TIME_TRACKER'],
+  HR_MANAGER: ['TEAM_CHAT', 'SCRUM', 'PROJECTS', 'HR', 'TIMESHEETS', 'TIME_TRACKER'],
+  FINANCE_MANAGER: ['TEAM_CHAT', 'SCRUM', 'PROJECTS', 'TIMESHEETS'],
+  PROJECT_MANAGER: ['TEAM_CHAT', 'SCRUM', 'PROJECTS', 'TIMESHEETS', 'TIME_TRACKER'],
+  SALES_REP: ['TEAM_CHAT', 'SCRUM', 'CRM', 'SALES'],
+  ACCOUNT_MANAGER: ['TEAM_CHAT', 'SCRUM', 'CRM', 'SALES'],
+  PURCHASE_MANAGER: ['TEAM_CHAT', 'SCRUM', 'INVENTORY'],
+  INVENTORY_MANAGER: ['TEAM_CHAT', 'SCRUM', 'INVENTORY'],
+  POS_MANAGER: ['TEAM_CHAT', 'SCRUM', 'SALES'],
   OJT_TRAINEE: ['PROJECTS'],
 };
 
@@ -41,11 +42,11 @@ export function seedDemoData(ctx: AppContext): void {
     const lumen = randomUUID();
     const birch = randomUUID();
     insertCompany.run(lumen, 'Lumen Works', JSON.stringify(COMPANY_MODULES), iso(now - 400 * DAY));
-    insertCompany.run(birch, 'Birch Analytics', JSON.stringify(['TEAM_CHAT', 'CRM']), iso(now - 200 * DAY));
+    insertCompany.run(birch, 'Birch Analytics', JSON.stringify(['TEAM_CHAT', 'CRM', 'SCRUM']), iso(now - 200 * DAY));
     const access = db.prepare('INSERT INTO module_access (company_id, role, module) VALUES (?, ?, ?)');
     for (const [role, modules] of Object.entries(ROLE_MODULES)) {
       for (const module of modules) access.run(lumen, role, module);
-      if (modules.includes('TEAM_CHAT')) access.run(birch, role, 'TEAM_CHAT');
+      for (const module of ['TEAM_CHAT', 'SCRUM']) if (modules.includes(module)) access.run(birch, role, module);
     }
 
     const insertUser = db.prepare(

@@ -3,7 +3,8 @@ import path from 'node:path';
 import Fastify, { type FastifyInstance, type FastifyReply, type FastifyRequest } from 'fastify';
 import type { AppContext } from '../context.js';
 import { requestSignInCode } from '../auth/routes.js';
-import { activeUser } from '../company/members.js';
+import { CATCH_ALL, PUBLIC } from '../auth/access.js';
+import { activeUser } from '../users/active.js';
 import { HttpError } from '../http/errors.js';
 import { email as emailCheck } from '../http/validate.js';
 
@@ -149,13 +150,13 @@ export function registerWebApp(app: FastifyInstance, ctx: AppContext, options: W
 <label>Sign-in code<input name="code" inputmode="numeric" autocomplete="one-time-code" pattern="[0-9]{6}" required autofocus></label>
 <button>Sign in</button></form><p><a href="/login?return=${encodeURIComponent(returnTo)}">Use another email</a></p>`;
 
-  app.get('/login', async (request, reply) => {
+  app.get('/login', PUBLIC, async (request, reply) => {
     // Coming to the sign-in page ends the web session: the next sign-in starts fresh.
     reply.header('set-cookie', `${SESSION_COOKIE}=; HttpOnly; SameSite=Lax; Path=/; Max-Age=0`);
     return page(reply, 'Sign in to Zelvo', emailForm(safeReturn((request.query as { return?: string }).return, request)));
   });
 
-  app.post('/login/code', async (request, reply) => {
+  app.post('/login/code', PUBLIC, async (request, reply) => {
     const form = (request.body ?? {}) as Record<string, string>;
     const returnTo = safeReturn(form.return, request);
     let address: string;
@@ -172,7 +173,7 @@ export function registerWebApp(app: FastifyInstance, ctx: AppContext, options: W
     return page(reply, 'Sign in to Zelvo', codeForm(returnTo, address), 200, returnTo);
   });
 
-  app.post('/login/verify', async (request, reply) => {
+  app.post('/login/verify', PUBLIC, async (request, reply) => {
     const form = (request.body ?? {}) as Record<string, string>;
     const returnTo = safeReturn(form.return, request);
     const address = typeof form.email === 'string' ? form.email.trim().toLowerCase() : '';
@@ -192,22 +193,22 @@ export function registerWebApp(app: FastifyInstance, ctx: AppContext, options: W
     return reply.redirect(withToken(returnTo, token), 303);
   });
 
-  app.get('/sso/silent', async (request, reply) => {
+  app.get('/sso/silent', PUBLIC, async (request, reply) => {
     const returnTo = safeReturn((request.query as { return?: string }).return, request);
     const user = await sessionUser(request);
     if (!user) return reply.redirect(returnTo, 302);
     return reply.redirect(withToken(returnTo, await ctx.tokens.issue(user.id)), 302);
   });
 
-  app.get('/register', async (_request, reply) =>
+  app.get('/register', PUBLIC, async (_request, reply) =>
     page(reply, 'Create an account', '<p>Accounts on this local server come from invitations. Ask a company admin to invite you from Users &amp; Roles, then sign in with your e-mail address.</p><p><a href="/login">Back to sign-in</a></p>'),
   );
 
-  app.get('/applications', async (_request, reply) =>
+  app.get('/applications', PUBLIC, async (_request, reply) =>
     page(reply, 'Applications', '<ul><li><a href="/">Team Chat</a></li></ul>'),
   );
 
-  app.get('/projects/:projectId', async (request, reply) => {
+  app.get('/projects/:projectId', PUBLIC, async (request, reply) => {
     const projectId = (request.params as { projectId: string }).projectId;
     const user = await sessionUser(request);
     const project = user
@@ -221,7 +222,7 @@ export function registerWebApp(app: FastifyInstance, ctx: AppContext, options: W
 
   // The built client, with the single-page fallback to index.html for its own routes.
   const root = options.clientDir ? path.resolve(options.clientDir) : null;
-  app.get('/*', async (request, reply) => {
+  app.get('/*', CATCH_ALL, async (request, reply) => {
     if (API_PATH.test(request.url)) return reply.code(404).send({ error: 'Not found.' });
     if (!root || !fs.existsSync(path.join(root, 'index.html'))) {
       return page(reply, 'Client not built', '<p>Build the documents (<code>npm run build -w documents</code>), then start the server with <code>--client-dir</code>.</p>', 404);

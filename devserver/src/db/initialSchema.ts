@@ -1,5 +1,9 @@
-/** The whole database layout. Times are ISO 8601 strings in UTC, so they sort as text. */
-export const SCHEMA = `
+/**
+ * The first database layout, as databases made before versioning have it. Frozen: every
+ * later change is a migration in migrations.ts. Times are ISO 8601 strings in UTC, so they
+ * sort as text.
+ */
+export const INITIAL_SCHEMA = `
 CREATE TABLE IF NOT EXISTS companies (
   id TEXT PRIMARY KEY,
   name TEXT NOT NULL,

@@ -1,0 +1,16 @@
+import type { MessageRecord } from './records.js';
+
+/**
+ * Every event the event stream carries, with its payload. `ctx.emit` takes only these pairs,
+ * so the compiler holds each sender to what the client reads.
+ */
+export interface ChatEvents {
+  message: MessageRecord;
+  message_edited: MessageRecord;
+  message_deleted: { id: string; channelId: string };
+  channel_created: { channelId: string };
+  channel_updated: { channelId: string };
+  members_updated: { channelId: string };
+}
+
+export type ChatEventType = keyof ChatEvents;

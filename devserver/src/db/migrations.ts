@@ -1,0 +1,126 @@
+import type Database from 'better-sqlite3';
+import { INITIAL_SCHEMA } from './initialSchema.js';
+
+/**
+ * The database layout as an ordered list of steps. `PRAGMA user_version` holds the number of
+ * the last step a database has had, so an existing database is brought up to date on start
+ * and no change of layout ever needs `--reset`. Steps are never edited once released; a
+ * change is a new step at the end.
+ */
+export interface Migration {
+  version: number;
+  name: string;
+  sql: string;
+}
+
+export const MIGRATIONS: readonly Migration[] = [
+  // Databases made before versioning have this layout at version 0; its statements leave them as they are.
+  { version: 1, name: 'initial layout', sql: INITIAL_SCHEMA },
+  {
+    version: 2,
+    name: 'a removed member can be invited back (e-mail unique among active accounts only)',
+    sql: `
+      CREATE TABLE users_new (
+        id TEXT PRIMARY KEY,
+        company_id TEXT NOT NULL REFERENCES companies(id),
+        email TEXT NOT NULL,
+        full_name TEXT NOT NULL,
+        role TEXT NOT NULL,
+        avatar_name TEXT,
+        tours_seen TEXT NOT NULL DEFAULT '[]',
+        chat_sound TEXT,
+        chat_sound_volume REAL,
+        monitoring_enabled INTEGER NOT NULL DEFAULT 0,
+        created_at TEXT NOT NULL,
+        removed_at TEXT,
+        scheduled_removal_at TEXT,
+        last_seen_at TEXT
+      );
+      INSERT INTO users_new SELECT id, company_id, email, full_name, role, avatar_name, tours_seen, chat_sound,
+        chat_sound_volume, monitoring_enabled, created_at, removed_at, scheduled_removal_at, last_seen_at FROM users;
+      DROP TABLE users;
+      ALTER TABLE users_new RENAME TO users;
+      CREATE UNIQUE INDEX users_active_email ON users(email) WHERE removed_at IS NULL;
+      CREATE INDEX users_company ON users(company_id, removed_at);`,
+  },
+  {
+    version: 3,
+    name: 'one pending invitation per company and address',
+    sql: `
+      DELETE FROM invites WHERE EXISTS (
+        SELECT 1 FROM invites newer WHERE newer.company_id = invites.company_id AND newer.email = invites.email
+        AND (newer.created_at > invites.created_at OR (newer.created_at = invites.created_at AND newer.rowid > invites.rowid)));
+      CREATE UNIQUE INDEX invites_company_email ON invites(company_id, email);
+      CREATE INDEX invites_email ON invites(email, expires_at);`,
+  },
+  {
+    version: 4,
+    name: 'sign-in code requests pruned by time',
+    sql: 'CREATE INDEX otp_requests_time ON otp_requests(requested_at);',
+  },
+  {
+    version: 5,
+    name: 'page views without a signed-in user, counted per address',
+    sql: `
+      CREATE TABLE analytics_events_new (
+        id INTEGER PRIMARY KEY AUTOINCREMENT,
+        user_id TEXT,
+        address TEXT,
+        kind TEXT NOT NULL,
+        event TEXT,
+        category TEXT,
+        meta TEXT,
+        at TEXT NOT NULL
+      );
+      INSERT INTO analytics_events_new (id, user_id, kind, event, category, meta, at)
+        SELECT id, user_id, kind, event, category, meta, at FROM analytics_events;
+      DROP TABLE analytics_events;
+      ALTER TABLE analytics_events_new RENAME TO analytics_events;
+      CREATE INDEX analytics_events_anonymous ON analytics_events(address, at) WHERE user_id IS NULL;`,
+  },
+  {
+    version: 6,
+    name: 'chat uploads never sent, found by age',
+    sql: `CREATE INDEX attachments_unsent ON attachments(created_at)
+      WHERE message_id IS NULL AND channel_id IS NULL AND origin = 'chat';`,
+  },
+  {
+    version: 7,
+    name: 'project boards are a module of their own, given to every role that has chat',
+    sql: `
+      UPDATE companies SET modules = json_insert(modules, '$[#]', 'SCRUM')
+        WHERE EXISTS (SELECT 1 FROM json_each(companies.modules) WHERE value = 'TEAM_CHAT')
+        AND NOT EXISTS (SELECT 1 FROM json_each(companies.modules) WHERE value = 'SCRUM');
+      INSERT OR IGNORE INTO module_access (company_id, role, module)
+        SELECT company_id, role, 'SCRUM' FROM module_access WHERE module = 'TEAM_CHAT';`,
+  },
+];
+
+export const LATEST_VERSION = MIGRATIONS.at(-1)!.version;
+
+/**
+ * Brings the database up to `target` (default: the latest version), one step per
+ * transaction. Foreign keys are off while the steps run, because rebuilding a table means
+ * dropping it, and are checked before each step commits.
+ */
+export function migrate(db: Database.Database, target = LATEST_VERSION): void {
+  const current = db.pragma('user_version', { simple: true }) as number;
+  if (current > LATEST_VERSION) {
+    throw new Error(`The database is at version ${current}, newer than this server knows (${LATEST_VERSION}). Update the server.`);
+  }
+  const pending = MIGRATIONS.filter((step) => step.version > current && step.version <= target);
+  if (pending.length === 0) return;
+  db.pragma('foreign_keys = OFF');
+  try {
+    for (const step of pending) {
+      db.transaction(() => {
+        db.exec(step.sql);
+        const broken = db.pragma('foreign_key_check') as unknown[];
+        if (broken.length > 0) throw new Error(`migration ${step.version} (${step.name}) left ${broken.length} broken references`);
+        db.pragma(`user_version = ${step.version}`);
+      })();
+    }
+  } finally {
+    db.pragma('foreign_keys = ON');
+  }
+}
