@@ -1,5 +1,6 @@
 import { ApiError } from '../../core/transport/ApiError';
 import type { Progress } from '../../core/transport/apiTransfer';
+import { isolateName } from '../ui/isolate';
 import { checkFile, type UploadPolicy } from './uploadPolicy';
 import type { UploadTracker } from './uploadTracker';
 
@@ -20,7 +21,8 @@ function labelled(file: File, mimeType: string): File {
   return file.type === mimeType ? file : new File([file], file.name, { type: mimeType, lastModified: file.lastModified });
 }
 
-function failureText(fileName: string, error: unknown): string {
+function failureText(name: string, error: unknown): string {
+  const fileName = isolateName(name);
   if (error instanceof ApiError && error.kind === 'network') return `"${fileName}" failed to upload — check your connection and try again.`;
   if (error instanceof Error && error.message !== '') return `"${fileName}": ${error.message}`;
   return `"${fileName}" failed to upload.`;

@@ -49,20 +49,20 @@ describe('media type resolution', () => {
 
 describe('validation', () => {
   it.each([
-    [member, fileOf('big.pdf', 'application/pdf', 26_214_401), '"big.pdf" is 25.0 MB — attachments are limited to 25.0 MB.'],
+    [member, fileOf('big.pdf', 'application/pdf', 26_214_401), '"\u2068big.pdf\u2069" is 25.0 MB — attachments are limited to 25.0 MB.'],
     [member, fileOf('fits.pdf', 'application/pdf', 26_214_400), null],
-    [superAdmin, fileOf('huge.dmg', '', 157_286_401), '"huge.dmg" is 150.0 MB — attachments are limited to 150.0 MB.'],
+    [superAdmin, fileOf('huge.dmg', '', 157_286_401), '"\u2068huge.dmg\u2069" is 150.0 MB — attachments are limited to 150.0 MB.'],
     [superAdmin, fileOf('mid.pdf', 'application/pdf', 26_214_401), null],
-    [member, fileOf('big.exe', '', 30_000_000), '"big.exe" is 28.6 MB — attachments are limited to 25.0 MB.'],
+    [member, fileOf('big.exe', '', 30_000_000), '"\u2068big.exe\u2069" is 28.6 MB — attachments are limited to 25.0 MB.'],
     [
       member,
       fileOf('setup.exe', 'application/pdf'),
-      '"setup.exe" isn\'t a supported file type. Allowed: PDF, Word, PowerPoint, Excel, CSV, JSON, TXT, Markdown, README or images.',
+      '"\u2068setup.exe\u2069" isn\'t a supported file type. Allowed: PDF, Word, PowerPoint, Excel, CSV, JSON, TXT, Markdown, README or images.',
     ],
     [
       superAdmin,
       fileOf('clip.mp4', 'video/mp4'),
-      '"clip.mp4" isn\'t a supported file type. Allowed: PDF, Word, PowerPoint, Excel, CSV, JSON, TXT, Markdown, README or images, or installers (DMG, EXE, APK, DEB, RPM).',
+      '"\u2068clip.mp4\u2069" isn\'t a supported file type. Allowed: PDF, Word, PowerPoint, Excel, CSV, JSON, TXT, Markdown, README or images, or installers (DMG, EXE, APK, DEB, RPM).',
     ],
   ])('%#: %s', (policy, file, error) => {
     const checked = checkFile(file, policy);
@@ -147,10 +147,10 @@ describe('upload batch', () => {
     await expect(result).resolves.toEqual({
       uploaded: [{ fileName: 'README' }, { fileName: 'notes.md' }],
       errors: [
-        '"movie.mov" isn\'t a supported file type. Allowed: PDF, Word, PowerPoint, Excel, CSV, JSON, TXT, Markdown, README or images.',
-        '"flaky.png" failed to upload — check your connection and try again.',
-        '"refused.pdf": Storage is full.',
-        '"odd.csv" failed to upload.',
+        '"\u2068movie.mov\u2069" isn\'t a supported file type. Allowed: PDF, Word, PowerPoint, Excel, CSV, JSON, TXT, Markdown, README or images.',
+        '"\u2068flaky.png\u2069" failed to upload — check your connection and try again.',
+        '"\u2068refused.pdf\u2069": Storage is full.',
+        '"\u2068odd.csv\u2069" failed to upload.',
       ],
     });
     expect(tracker.entries()).toEqual([]);
@@ -163,6 +163,6 @@ describe('upload batch', () => {
       return { fileName: file.name };
     });
     const result = await runUploadBatch([fileOf('a.png', 'image/png'), fileOf('b.pdf', 'application/pdf'), fileOf('c.txt', 'text/plain')], upload, member);
-    expect(result).toEqual({ uploaded: [{ fileName: 'a.png' }, { fileName: 'c.txt' }], errors: ['"b.pdf": Request failed: 500'] });
+    expect(result).toEqual({ uploaded: [{ fileName: 'a.png' }, { fileName: 'c.txt' }], errors: ['"\u2068b.pdf\u2069": Request failed: 500'] });
   });
 });

@@ -1,3 +1,5 @@
+import { isolateName } from '../ui/isolate';
+
 // Which files a user may attach, by role, and the media type each is sent with.
 // The server applies the same rules again; these let the client refuse a file
 // with a clear reason before sending a byte of it.
@@ -87,10 +89,10 @@ export interface CheckedFile {
 /** The file with its resolved type, or the text that says why it cannot be attached. */
 export function checkFile(file: File, policy: UploadPolicy): CheckedFile | { readonly error: string } {
   if (file.size > policy.maxBytes) {
-    return { error: `"${file.name}" is ${formatSize(file.size)} — attachments are limited to ${formatSize(policy.maxBytes)}.` };
+    return { error: `"${isolateName(file.name)}" is ${formatSize(file.size)} — attachments are limited to ${formatSize(policy.maxBytes)}.` };
   }
   const mimeType = resolveMediaType(file.name, file.type, policy.installers);
-  if (mimeType === null) return { error: `"${file.name}" isn't a supported file type. Allowed: ${policy.label}.` };
+  if (mimeType === null) return { error: `"${isolateName(file.name)}" isn't a supported file type. Allowed: ${policy.label}.` };
   return { file, mimeType };
 }
 

@@ -8,3 +8,16 @@ export function PageSpinner() {
     </div>
   );
 }
+
+/** A small turning ring inside a button or a line of text. */
+export function InlineSpinner({ size = 14, label }: { size?: number; label?: string }) {
+  return (
+    <span
+      className={styles.inline}
+      style={{ width: size, height: size }}
+      role={label ? 'status' : undefined}
+      aria-label={label}
+      aria-hidden={label ? undefined : true}
+    />
+  );
+}

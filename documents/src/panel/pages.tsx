@@ -1,11 +1,15 @@
 import type { AppPages } from '../../../client/core/app/AppRoutes';
 import { ComingSoon } from '../../../client/core/app/ComingSoon';
+import { ChatPage, UnreadRefresher } from '../../../client/chat';
 
 /** The pages of the panel's navigation. */
 export const pages: AppPages = {
-  chat: <ComingSoon title="Chat" />,
+  chat: <ChatPage />,
   library: <ComingSoon title="Library" />,
   scrum: <ComingSoon title="Scrum Board" />,
   settings: <ComingSoon title="Settings" />,
   admin: <ComingSoon title="Users & Roles" />,
 };
+
+/** Work that runs while a user with the chat module is signed in, whatever page is shown. */
+export const signedInWork = <UnreadRefresher />;

@@ -1,0 +1,319 @@
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { useLocation } from 'react-router';
+import { useCompactLayout } from '../core/app/layoutMode';
+import { onPanelBecameVisible, isPanelVisible } from '../core/desktop/panelVisible';
+import { useDialog } from '../core/dialogs';
+import { deletedIdOf, messageOf, useRealtime } from '../core/realtime';
+import { useSession } from '../core/session/SessionProvider';
+import type { SessionUser } from '../core/session/user';
+import { attachments as attachmentCalls, messages as messageCalls } from '../core/transport/catalogue';
+import { Composer } from './composer/Composer';
+import { createDragZone } from './composer/dragTracking';
+import { runUploadBatch } from './composer/uploadBatch';
+import { uploadPolicyFor } from './composer/uploadPolicy';
+import { createUploadTracker } from './composer/uploadTracker';
+import { displayName } from './conversations/channelText';
+import { ConversationList } from './conversations/ConversationList';
+import { setChatPageListening, takeOpenRequest } from './conversations/openConversation';
+import { ThreadHeader } from './conversations/ThreadHeader';
+import { useConversations } from './conversations/useConversations';
+import type { Attachment } from './records';
+import { deleteInBatches, deleteManyTitle, notDeletedTitle } from './timeline/bulkDelete';
+import { useDownloads } from './timeline/downloads';
+import type { RowActions } from './timeline/MessageRow';
+import { SelectionBar } from './timeline/SelectionBar';
+import { Timeline } from './timeline/Timeline';
+import { useSelection } from './timeline/useSelection';
+import { useTimeline } from './timeline/useTimeline';
+import { MenuIcon } from './ui/chatIcons';
+import styles from './conversations/ChatPage.module.css';
+
+const messageOfError = (error: unknown) => (error instanceof Error && error.message !== '' ? error.message : null);
+
+/** The conversation asked for by the address (`?channel=`) or by an open request made before the page started. */
+function useRequestedAtStart(): string | null {
+  const { search } = useLocation();
+  const [requested] = useState(() => new URLSearchParams(search).get('channel') || takeOpenRequest());
+  return requested;
+}
+
+/** The chat page for a signed-in user: the conversation list beside (or over) the thread. */
+export function ChatPage() {
+  const { user } = useSession();
+  return user === null ? null : <ChatPageFor user={user} />;
+}
+
+function ChatPageFor({ user }: { user: SessionUser }) {
+  const self = user.id;
+  const dialogs = useDialog();
+  const compact = useCompactLayout();
+  const conversations = useConversations(useRequestedAtStart());
+  const { selectedId, selected } = conversations;
+  const timeline = useTimeline(selectedId);
+  const selection = useSelection(timeline.messages, self, selectedId);
+  const { progress: downloads, download } = useDownloads(dialogs);
+
+  // Realtime: the timeline changes in place; the list reloads for the server's counts and order.
+  useRealtime((event) => {
+    const open = conversations.current().selectedId;
+    switch (event.type) {
+      case 'message': {
+        const message = messageOf(event);
+        if (message !== null && message.channelId === open) {
+          timeline.append(message);
+          if (isPanelVisible()) {
+            // Read first, so the reloaded list already counts it as read.
+            void conversations.markSelectedRead().finally(() => conversations.reload());
+            return;
+          }
+        }
+        conversations.reload();
+        return;
+      }
+      case 'message_edited': {
+        const message = messageOf(event);
+        if (message !== null) timeline.replace(message);
+        return;
+      }
+      case 'message_deleted': {
+        const id = deletedIdOf(event);
+        if (id !== null) timeline.remove([id]);
+        return;
+      }
+      case 'channel_created':
+      case 'channel_updated':
+      case 'members_updated':
+        conversations.reload();
+        return;
+      case 'reconnected':
+        conversations.reload();
+        timeline.refetch();
+        return;
+      default:
+    }
+  });
+
+  // The panel shown again: what the user now sees is read.
+  const markSelectedRead = conversations.markSelectedRead;
+  useEffect(() => onPanelBecameVisible(() => void markSelectedRead()), [markSelectedRead]);
+
+  // Requests to open a conversation while the page is shown.
+  const reload = conversations.reload;
+  useEffect(() => {
+    setChatPageListening(true);
+    const onOpen = (event: Event) => {
+      const id = (event as CustomEvent<unknown>).detail;
+      if (typeof id === 'string' && id !== '') reload(id);
+    };
+    window.addEventListener('zelvo:open-channel', onOpen);
+    return () => {
+      setChatPageListening(false);
+      window.removeEventListener('zelvo:open-channel', onOpen);
+    };
+  }, [reload]);
+
+  // Editing and deleting.
+  const [editingId, setEditingId] = useState<string | null>(null);
+  const [savingId, setSavingId] = useState<string | null>(null);
+  useEffect(() => setEditingId(null), [selectedId]);
+  const messagesNow = useRef(timeline.messages);
+  messagesNow.current = timeline.messages;
+
+  const actions = useMemo<RowActions>(
+    () => ({
+      edit: (id) => setEditingId(id),
+      cancelEdit: () => setEditingId(null),
+      async saveEdit(id, text) {
+        const trimmed = text.trim();
+        const message = messagesNow.current?.find((known) => known.id === id);
+        if (trimmed === '' || message === undefined) return;
+        if (trimmed === (message.body ?? '').trim()) {
+          setEditingId(null);
+          return;
+        }
+        setSavingId(id);
+        try {
+          await messageCalls.edit(id, trimmed);
+          setEditingId((current) => (current === id ? null : current));
+        } catch (error) {
+          void dialogs.alert({ title: 'Message not saved', message: messageOfError(error) ?? 'Please try again.' });
+        } finally {
+          setSavingId(null);
+        }
+      },
+      async remove(id) {
+        const confirmed = await dialogs.confirm({ title: 'Delete this message?', message: 'It will be removed for everyone in this chat.', confirmLabel: 'Delete', danger: true });
+        if (!confirmed) return;
+        try {
+          await messageCalls.remove(id);
+        } catch (error) {
+          void dialogs.alert({ title: "Couldn't delete the message", message: messageOfError(error) ?? 'Please try again.' });
+        }
+      },
+      togglePick: selection.toggle,
+      // The photo and document viewers open these; until they exist a click does nothing.
+      openPhoto: () => undefined,
+      openDocument: () => undefined,
+      download: (attachment) => void download(attachment),
+    }),
+    [dialogs, selection.toggle, download],
+  );
+
+  const startSelecting = () => {
+    setEditingId(null);
+    selection.start();
+  };
+
+  const deletePicked = async () => {
+    const ids = [...selection.picked];
+    if (ids.length === 0) return;
+    const confirmed = await dialogs.confirm({
+      title: deleteManyTitle(ids.length),
+      message: "They will be removed for everyone in this chat. This can't be undone.",
+      confirmLabel: 'Delete',
+      danger: true,
+    });
+    if (!confirmed) return;
+    const { deleted, failed } = await deleteInBatches(ids, (id) => messageCalls.remove(id));
+    timeline.remove(deleted);
+    selection.stop();
+    if (failed.length > 0) void dialogs.alert({ title: notDeletedTitle(failed.length), message: 'Please try again.' });
+  };
+
+  // The composer: text and staged files outlive a change of conversation and go with the next send.
+  const [text, setText] = useState('');
+  const [staged, setStaged] = useState<readonly Attachment[]>([]);
+  const [sending, setSending] = useState(false);
+  const [uploads, setUploads] = useState(0);
+  const sendingNow = useRef(false);
+  const tracker = useMemo(() => createUploadTracker(), []);
+  const policy = uploadPolicyFor(user.role);
+  const upload = useCallback((file: File, onProgress: (fraction: number) => void) => attachmentCalls.upload<Attachment>(file, onProgress), []);
+
+  const send = async () => {
+    const id = conversations.current().selectedId;
+    const body = text.trim();
+    if (id === null || sendingNow.current || (body === '' && staged.length === 0)) return;
+    sendingNow.current = true;
+    setSending(true);
+    try {
+      await messageCalls.send(id, { ...(body !== '' ? { body } : {}), ...(staged.length > 0 ? { attachments: staged } : {}) });
+      setText('');
+      setStaged([]);
+    } catch (error) {
+      void dialogs.alert({ title: 'Message not sent', message: messageOfError(error) ?? 'Failed to send message.' });
+    } finally {
+      sendingNow.current = false;
+      setSending(false);
+    }
+  };
+
+  const attach = async (files: File[]) => {
+    setUploads((count) => count + 1);
+    const { uploaded, errors } = await runUploadBatch(files, upload, policy, tracker);
+    setUploads((count) => count - 1);
+    setStaged((current) => [...current, ...uploaded]);
+    if (errors.length > 0) void dialogs.alert({ title: "Some files weren't attached", message: errors.join('\n') });
+  };
+
+  const sendDropped = async (files: File[]) => {
+    const id = conversations.current().selectedId;
+    if (id === null || files.length === 0) return;
+    setUploads((count) => count + 1);
+    try {
+      const { uploaded, errors } = await runUploadBatch(files, upload, policy, tracker);
+      if (errors.length > 0) void dialogs.alert({ title: "Some files weren't sent", message: errors.join('\n') });
+      if (uploaded.length > 0) {
+        try {
+          await messageCalls.send(id, { attachments: uploaded });
+        } catch (error) {
+          void dialogs.alert({ title: "Couldn't send the files", message: messageOfError(error) ?? 'Failed to send the dropped files.' });
+        }
+      }
+    } finally {
+      setUploads((count) => count - 1);
+    }
+  };
+
+  // Files dragged over the thread pane.
+  const [dragging, setDragging] = useState(false);
+  const selectedNow = useRef(selectedId);
+  selectedNow.current = selectedId;
+  const zone = useMemo(() => createDragZone(() => selectedNow.current !== null, setDragging), []);
+
+  const { drawerOpen, setDrawerOpen } = conversations;
+  const list = <ConversationList self={self} conversations={conversations} compact={compact} onNew={() => setDrawerOpen(false)} />;
+
+  return (
+    <div className={`${styles.page} ${compact ? styles.compact : ''}`}>
+      {compact ? (
+        drawerOpen && (
+          <>
+            {/* The backdrop is for pointers; the drawer's own Close button serves the keyboard. */}
+            {/* eslint-disable-next-line jsx-a11y/click-events-have-key-events, jsx-a11y/no-static-element-interactions */}
+            <div className={styles.backdrop} onClick={() => setDrawerOpen(false)} />
+            <aside className={styles.drawer} aria-label="Conversations">
+              {list}
+            </aside>
+          </>
+        )
+      ) : (
+        <aside className={styles.side} aria-label="Conversations">
+          {list}
+        </aside>
+      )}
+      <section
+        className={styles.thread}
+        aria-label={selected !== null ? displayName(selected, self) : 'Conversation'}
+        onDragEnter={zone.enter}
+        onDragOver={zone.over}
+        onDragLeave={zone.leave}
+        onDrop={(event) => {
+          const files = zone.drop(event);
+          if (files !== null) void sendDropped(files);
+        }}
+      >
+        {selected === null ? (
+          <div className={styles.nothingSelected}>
+            <p>Select a conversation to start chatting.</p>
+            {compact && (
+              <button type="button" className={styles.newButton} onClick={() => setDrawerOpen(true)}>
+                <MenuIcon size={16} /> Conversations
+              </button>
+            )}
+          </div>
+        ) : (
+          <>
+            <ThreadHeader
+              self={self}
+              channel={selected}
+              compact={compact}
+              canSelect={selection.hasOwn && !selection.selecting}
+              onOpenDrawer={() => setDrawerOpen(true)}
+              onSelectMessages={startSelecting}
+              onGroupSettings={() => undefined}
+            />
+            {selection.selecting && <SelectionBar selection={selection} onDelete={() => void deletePicked()} />}
+            <Timeline self={self} timeline={timeline} selection={selection} editingId={editingId} savingId={savingId} downloads={downloads} actions={actions} />
+            <Composer
+              text={text}
+              staged={staged}
+              sending={sending}
+              uploading={uploads > 0}
+              tracker={tracker}
+              onText={setText}
+              onUnstage={(index) => setStaged((current) => current.filter((_, at) => at !== index))}
+              onSend={() => void send()}
+              onPick={(files) => void attach(files)}
+            />
+            {dragging && (
+              <div className={styles.dropOverlay} aria-hidden="true">
+                Drop to send to {displayName(selected, self)}
+              </div>
+            )}
+          </>
+        )}
+      </section>
+    </div>
+  );
+}

@@ -1,0 +1,71 @@
+import { PageTour } from '../../core/tours/ModuleTour';
+import { CHAT_PAGE_TOUR } from '../../core/tours/tourSteps';
+import { Avatar } from '../../core/ui/Avatar';
+import { InlineSpinner } from '../../core/ui/Spinner';
+import { ArchiveIcon, CloseIcon, PlusIcon } from '../ui/chatIcons';
+import { displayName, itemBadgeText, pictureUrl, previewLine } from './channelText';
+import type { Conversations } from './useConversations';
+import styles from './ChatPage.module.css';
+
+interface ConversationListProps {
+  readonly self: string;
+  readonly conversations: Conversations;
+  readonly compact: boolean;
+  readonly onNew: () => void;
+}
+
+/** The list pane: title, tour replay, "New", the archived toggle and one row per conversation. */
+export function ConversationList({ self, conversations, compact, onNew }: ConversationListProps) {
+  const { list, archived, selectedId } = conversations;
+  return (
+    <div className={styles.listPane}>
+      <div className={styles.listHead}>
+        <h1 className={styles.title}>Chat</h1>
+        <PageTour tourId={CHAT_PAGE_TOUR.id} steps={CHAT_PAGE_TOUR.steps} />
+        <button type="button" className={styles.newButton} data-tour="chat-new" onClick={onNew}>
+          <PlusIcon size={16} /> New
+        </button>
+        {compact && (
+          <button type="button" className={styles.iconButton} title="Close" aria-label="Close" onClick={() => conversations.setDrawerOpen(false)}>
+            <CloseIcon size={18} />
+          </button>
+        )}
+      </div>
+      <button type="button" className={styles.archivedToggle} onClick={conversations.toggleArchived}>
+        <ArchiveIcon size={15} />
+        {archived ? 'Back to conversations' : 'Show archived groups'}
+      </button>
+      {list === null ? (
+        <div className={styles.listState}>
+          <InlineSpinner size={20} label="Loading conversations" />
+        </div>
+      ) : list.length === 0 ? (
+        <p className={styles.listState}>{archived ? 'No archived groups.' : 'No conversations yet — start one above.'}</p>
+      ) : (
+        <ul className={styles.rows} aria-label={archived ? 'Archived groups' : 'Conversations'}>
+          {list.map((channel) => {
+            const name = displayName(channel, self);
+            const badge = itemBadgeText(channel.unreadCount);
+            const current = channel.id === selectedId;
+            return (
+              <li key={channel.id}>
+                <button type="button" className={`${styles.rowButton} ${current ? styles.current : ''}`} aria-current={current ? 'true' : undefined} onClick={() => conversations.select(channel.id)}>
+                  <Avatar name={name} url={pictureUrl(channel, self)} size={38} />
+                  <span className={styles.rowText}>
+                    <span className={styles.rowName}>{name}</span>
+                    <span className={styles.preview}>{previewLine(channel)}</span>
+                  </span>
+                  {badge !== null && (
+                    <span className={styles.badge} aria-label={`${channel.unreadCount} unread`}>
+                      {badge}
+                    </span>
+                  )}
+                </button>
+              </li>
+            );
+          })}
+        </ul>
+      )}
+    </div>
+  );
+}

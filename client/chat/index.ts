@@ -1,0 +1,4 @@
+// The chat as the window documents use it.
+
+export { ChatPage } from './ChatPage';
+export { UnreadRefresher } from './conversations/UnreadRefresher';

@@ -1,0 +1,110 @@
+import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
+import { InlineSpinner } from '../../core/ui/Spinner';
+import { messageFacts } from './messageFacts';
+import { atEnd, towardsEnd, towardsStart, windowRange, type MessageWindow } from './messageWindow';
+import { MessageRow, type RowActions } from './MessageRow';
+import type { Timeline as TimelineState } from './useTimeline';
+import type { Selection } from './useSelection';
+import styles from './Timeline.module.css';
+
+interface TimelineProps {
+  readonly self: string;
+  readonly timeline: TimelineState;
+  readonly selection: Selection;
+  readonly editingId: string | null;
+  readonly savingId: string | null;
+  readonly downloads: ReadonlyMap<string, number>;
+  readonly actions: RowActions;
+}
+
+/**
+ * Calls `onNear` when `target` comes within a screen or so of the visible part
+ * of `root`, and again after each change of `position` while it stays there
+ * (an observer reports changes only, so it starts afresh).
+ */
+function useNearby(root: HTMLElement | null, target: HTMLElement | null, position: string, onNear: () => void) {
+  const latest = useRef(onNear);
+  useEffect(() => {
+    latest.current = onNear;
+  });
+  useEffect(() => {
+    if (root === null || target === null || typeof IntersectionObserver === 'undefined') return;
+    const observer = new IntersectionObserver((entries) => {
+      if (entries.some((entry) => entry.isIntersecting)) latest.current();
+    }, { root, rootMargin: '600px 0px' });
+    observer.observe(target);
+    return () => observer.disconnect();
+  }, [root, target, position]);
+}
+
+/** The messages of the selected conversation, oldest at the top, with the newest in view after every change. */
+export function Timeline({ self, timeline, selection, editingId, savingId, downloads, actions }: TimelineProps) {
+  const { messages, change } = timeline;
+  const [scroller, setScroller] = useState<HTMLDivElement | null>(null);
+  const scrollerNow = useRef<HTMLDivElement | null>(null);
+  const [topMark, setTopMark] = useState<HTMLDivElement | null>(null);
+  const [bottomMark, setBottomMark] = useState<HTMLDivElement | null>(null);
+  const endMark = useRef<HTMLDivElement>(null);
+  // The window the reader moved to holds until the next change of the messages, which brings back the end (older pages aside).
+  const [view, setView] = useState<{ serial: number; window: MessageWindow }>({ serial: change.serial, window: atEnd });
+  const mounted = view.serial === change.serial || change.kind === 'older' ? view.window : atEnd;
+  const moveWindow = (next: (current: MessageWindow) => MessageWindow) => setView({ serial: change.serial, window: next(mounted) });
+
+  const facts = useMemo(() => messageFacts(messages ?? [], self), [messages, self]);
+  const total = facts.length;
+  const { start, end } = windowRange(mounted, total);
+
+  useLayoutEffect(() => {
+    if (change.kind === 'older' || messages === null) return;
+    // A conversation opens at its end at once; later changes glide there.
+    const box = scrollerNow.current;
+    if (change.kind === 'load' && box !== null) box.scrollTop = box.scrollHeight;
+    endMark.current?.scrollIntoView?.({ behavior: 'smooth', block: 'end' });
+  }, [change, messages]);
+
+  const position = `${start}:${end}:${total}`;
+  useNearby(scroller, topMark, position, () => {
+    if (start > 0) moveWindow((current) => towardsStart(current, total));
+    else timeline.loadOlder();
+  });
+  useNearby(scroller, bottomMark, position, () => moveWindow(towardsEnd));
+
+  if (messages === null) {
+    return (
+      <div className={styles.centre}>
+        <InlineSpinner size={22} label="Loading messages" />
+      </div>
+    );
+  }
+  if (messages.length === 0) return <p className={styles.centre}>No messages yet — say hello!</p>;
+
+  return (
+    <div
+      ref={(element) => {
+        scrollerNow.current = element;
+        setScroller(element);
+      }}
+      className={styles.scroller}
+    >
+      <div ref={setTopMark} className={styles.edgeMark}>
+        {timeline.loadingOlder && <InlineSpinner label="Loading older messages" />}
+      </div>
+      <ol className={styles.list} aria-label="Messages">
+        {facts.slice(start, end).map((item) => (
+          <MessageRow
+            key={item.message.id}
+            facts={item}
+            editing={editingId === item.message.id}
+            saving={savingId === item.message.id}
+            selecting={selection.selecting}
+            picked={selection.picked.has(item.message.id)}
+            downloads={downloads}
+            actions={actions}
+          />
+        ))}
+      </ol>
+      <div ref={setBottomMark} className={styles.edgeMark} />
+      <div ref={endMark} className={styles.endMark} />
+    </div>
+  );
+}
