@@ -17,6 +17,7 @@ const usage = `Usage: npm start -w devserver -- [options]
   --client-dir <dir>  built client for web mode (default build/documents) env ZELVO_CLIENT_DIR
   --client-url <url>  where a sign-in without a return address goes       env ZELVO_CLIENT_URL
                       (default: the client this server serves)
+  --upload-idle <s>   seconds an upload may send nothing (default 30)      env ZELVO_UPLOAD_IDLE
   --test-mode         enable the test-only endpoints                       env ZELVO_TEST_MODE=1
   --seed              seed the demo company into a new database (the default)
   --no-seed           start a new database empty
@@ -34,6 +35,7 @@ const { values } = parseArgs({
     'web-port': { type: 'string' },
     'client-dir': { type: 'string' },
     'client-url': { type: 'string' },
+    'upload-idle': { type: 'string' },
     'test-mode': { type: 'boolean' },
     seed: { type: 'boolean' },
     'no-seed': { type: 'boolean' },
@@ -76,6 +78,12 @@ if (clientUrl !== undefined && !URL.canParse(clientUrl)) {
   console.error(`--client-url must be an address such as http://localhost:5173/, not "${clientUrl}".`);
   process.exit(2);
 }
+const uploadIdleText = values['upload-idle'] ?? env.ZELVO_UPLOAD_IDLE;
+const uploadIdleSeconds = uploadIdleText === undefined || uploadIdleText === '' ? 30 : Number(uploadIdleText);
+if (!Number.isFinite(uploadIdleSeconds) || uploadIdleSeconds <= 0) {
+  console.error(`--upload-idle must be a number of seconds above 0, not "${uploadIdleText}".`);
+  process.exit(2);
+}
 let server: Awaited<ReturnType<typeof startServer>>;
 try {
   server = await startServer({
@@ -88,6 +96,7 @@ try {
     clientDir: values['client-dir'] ?? env.ZELVO_CLIENT_DIR ?? path.join(here, '..', '..', 'build', 'documents'),
     clientUrl,
     testMode,
+    uploadIdleMs: uploadIdleSeconds * 1000,
     seed: values['no-seed'] !== true,
     requestLog: values.quiet !== true,
   });

@@ -46,6 +46,8 @@ export interface ServerOptions {
   log?: (line: string) => void;
   /** Request logging through the framework's logger. Default off. */
   requestLog?: boolean;
+  /** How long an upload may send nothing before it is answered 408 and its partial file removed. Default 30 s. */
+  uploadIdleMs?: number;
   /** Office suite for slide previews: a path, or null for none; default: found on PATH. */
   libreOffice?: string | null;
   /**
@@ -109,7 +111,7 @@ export function createServer(options: ServerOptions): DevServer {
     tokens: new TokenService(secrets.tokenKey, clock, db),
     otp: new OtpService(db, clock, secrets.codeKey, options.testMode === true),
     hub,
-    files: new FileStore(dataDir),
+    files: new FileStore(dataDir, options.uploadIdleMs),
     previews: new PreviewService(dataDir, options.libreOffice === undefined ? findLibreOffice() : options.libreOffice),
     vapidPublicKey: secrets.vapidPublicKey,
     testMode: options.testMode === true,
@@ -149,6 +151,8 @@ export function createServer(options: ServerOptions): DevServer {
   app.addHook('onRequest', corsHook(corsOrigins));
 
   app.setErrorHandler((error: Error & { statusCode?: number; code?: string }, request, reply) => {
+    // A refusal before the body was read to its end (an upload cut short): the connection can't be reused.
+    if (!request.raw.complete) reply.header('connection', 'close');
     if (error instanceof HttpError) return reply.code(error.status).send({ error: error.message, ...error.body });
     if (error.code === 'ERR_STREAM_PREMATURE_CLOSE' || error.code === 'ECONNRESET' || request.raw.destroyed) {
       // The client went away mid-request (an abandoned upload): nothing to log, nobody to answer.

@@ -63,6 +63,43 @@ describe('upload policy', () => {
     );
   });
 
+  /** Invisible characters that can make a name read differently from what it is. */
+  const HIDDEN = ['\u200e', '\u200f', '\u202a', '\u202b', '\u202c', '\u202d', '\u202e', '\u2066', '\u2067', '\u2068', '\u2069', '\u061c', '\u200b', '\u2060', '\ufeff'];
+  const hex = (c: string) => `U+${c.codePointAt(0)!.toString(16).toUpperCase().padStart(4, '0')}`;
+  it.each([
+    ...HIDDEN.map((c) => [`${hex(c)} before the extension`, `notes${c}.pdf`, 'notes_.pdf']),
+    ...HIDDEN.map((c) => [`${hex(c)} at the start`, `${c}notes.pdf`, '_notes.pdf']),
+    ['an override that turns the extension around', 'invoice\u202efdp.pdf', 'invoice_fdp.pdf'],
+    ['isolates around the stem', '\u2068quarterly\u2069\u2066.pdf', '_quarterly__.pdf'],
+    ['joiners inside an emoji, which stay', 'team \u{1F469}\u200d\u{1F4BB}.pdf', 'team \u{1F469}\u200d\u{1F4BB}.pdf'],
+    ['a right-to-left name without controls, which stays', '\u062a\u0642\u0631\u064a\u0631.pdf', '\u062a\u0642\u0631\u064a\u0631.pdf'],
+  ])('stores a name with %s as %j', async (_label, name, stored) => {
+    const answer = await t.upload('/api/chat/attachments/upload', priya, { name, type: 'application/pdf', bytes: '%PDF' });
+    expect([answer.status, answer.body.data.fileName]).toEqual([201, stored]);
+  });
+
+  it('lists and serves a name sent with a right-to-left override with the override replaced', async () => {
+    const channelId = await group('Disguised names', [MARCUS], hana);
+    const { attachment, message } = await sendFile(hana, channelId, 'photo\u202egnp.pdf', 'application/pdf', '%PDF-1.4');
+    expect([attachment.fileName, message.attachments[0].fileName]).toEqual(['photo_gnp.pdf', 'photo_gnp.pdf']);
+    const listed = (await t.call('GET', '/api/chat/library?q=photo_gnp', { token: marcus })).body.data;
+    expect(listed.map((item: Json) => item.fileName)).toEqual(['photo_gnp.pdf']);
+    const download = await fetch(`${t.server.url}/api/chat/attachments/${attachment.id}/download`, { headers: { authorization: `Bearer ${marcus}` } });
+    expect(download.headers.get('content-disposition')).toBe(`attachment; filename="photo_gnp.pdf"; filename*=UTF-8''photo_gnp.pdf`);
+  });
+
+  it('judges the type by the real extension, not the one an override shows', async () => {
+    // Shown with the override, this name reads "invoiceexe.pdf"; it is an installer.
+    const name = 'invoice\u202efdp.exe';
+    const refused = await t.upload('/api/chat/attachments/upload', priya, { name, type: 'application/pdf', bytes: 'MZ' });
+    expect([refused.status, refused.body.error]).toEqual([
+      415,
+      '"invoice_fdp.exe" isn\'t a supported file type. Allowed: PDF, Word, PowerPoint, Excel, CSV, JSON, TXT, Markdown, README or images.',
+    ]);
+    const allowed = await t.upload('/api/chat/attachments/upload', sofia, { name, type: 'application/pdf', bytes: 'MZ' });
+    expect(allowed.body.data).toMatchObject({ fileName: 'invoice_fdp.exe', mimeType: 'application/vnd.microsoft.portable-executable' });
+  });
+
   it('refuses a file over the role’s cap and keeps nothing of it', async () => {
     const before = fs.readdirSync(path.join(t.dataDir, 'files')).length;
     const answer = await t.upload('/api/chat/attachments/upload', priya, {

@@ -15,7 +15,11 @@ export class FileStore {
   readonly root: string;
   private readonly tmp: string;
 
-  constructor(dataDir: string) {
+  /** @param idleMs how long an upload may send nothing before it is given up */
+  constructor(
+    dataDir: string,
+    readonly idleMs = 30_000,
+  ) {
     this.root = path.join(dataDir, 'files');
     this.tmp = path.join(dataDir, 'tmp');
     fs.mkdirSync(this.root, { recursive: true });
@@ -33,20 +37,21 @@ export class FileStore {
     return STORED_NAME.test(storageName) ? path.join(this.root, storageName) : null;
   }
 
-  /** Writes a stream into a temporary file; on failure the partial file is removed. */
-  async receive(stream: Readable): Promise<{ tempPath: string; size: number }> {
+  /**
+   * Writes a stream into a temporary file. On failure, or when `signal` aborts, the partial
+   * file is closed and removed before the promise rejects.
+   */
+  async receive(stream: Readable, signal?: AbortSignal): Promise<{ tempPath: string; size: number }> {
     const tempPath = path.join(this.tmp, `${randomBytes(16).toString('hex')}.part`);
-    let size = 0;
-    stream.on('data', (chunk: Buffer) => {
-      size += chunk.length;
-    });
+    const out = fs.createWriteStream(tempPath, { mode: 0o600 });
     try {
-      await pipeline(stream, fs.createWriteStream(tempPath, { mode: 0o600 }));
+      await pipeline(stream, out, signal ? { signal } : {});
     } catch (error) {
+      if (!out.closed) await new Promise<void>((resolve) => out.destroy().once('close', () => resolve()));
       fs.rmSync(tempPath, { force: true });
       throw error;
     }
-    return { tempPath, size };
+    return { tempPath, size: out.bytesWritten };
   }
 
   discard(tempPath: string): void {

@@ -1,7 +1,9 @@
 import type { FastifyRequest } from 'fastify';
-import type { FileStore } from '../files/store.js';
+import { displayFileName } from '../files/fileNames.js';
 import { extensionFor } from '../files/mediaTypes.js';
+import type { FileStore } from '../files/store.js';
 import { badRequest, HttpError, tooLarge } from './errors.js';
+import { unlessAborted, watchUpload } from './uploadWatch.js';
 
 export interface ReceivedFile {
   storageName: string;
@@ -19,44 +21,56 @@ export interface UploadRules {
   tooLargeText(fileName: string): string;
 }
 
-/** A file name fit for showing: no folders, no control characters, not too long. */
-export function displayFileName(raw: string): string {
-  const base = raw.split(/[\\/]/).pop() ?? '';
-  // eslint-disable-next-line no-control-regex -- control characters are exactly what is removed here
-  const cleaned = base.replace(/[\u0000-\u001f\u007f]/g, '').trim().slice(0, 255);
-  return cleaned || 'file';
-}
+const SEND_AS_FORM = 'Send the file as a multipart form with the field “file”.';
+const INCOMPLETE = 'The upload ended before the whole file arrived.';
+const BOUNDARY = /;\s*boundary=(?:"[^"]+"|[^\s;]+)/i;
 
 /**
  * Receives the single multipart field `file`: checks its type before reading, streams it
- * to a temporary file under the size cap, and stores it under a generated name.
+ * to a temporary file under the size cap, and stores it under a generated name. The upload
+ * is bounded by time without progress; when it stops or its client goes away, the partial
+ * file is closed and removed.
  */
 export async function receiveUpload(request: FastifyRequest, store: FileStore, rules: UploadRules): Promise<ReceivedFile> {
-  if (!request.isMultipart()) throw badRequest('Send the file as a multipart form with the field “file”.');
-  const part = await request.file({ limits: { fileSize: rules.maxBytes, files: 1, fields: 4, parts: 5, fieldSize: 1024 } });
-  if (!part) throw badRequest('Send the file as a multipart form with the field “file”.');
-  const fileName = displayFileName(part.filename ?? '');
-  if (part.fieldname !== 'file') {
-    part.file.resume();
-    throw badRequest('The file must be sent in the form field “file”.');
+  if (!request.isMultipart()) throw badRequest(SEND_AS_FORM);
+  if (!BOUNDARY.test(request.headers['content-type'] ?? '')) {
+    throw badRequest('The multipart form names no boundary. Let the browser or HTTP library build the form.');
   }
-  const mimeType = rules.resolve(fileName, part.mimetype ?? '');
-  if (!mimeType) {
-    part.file.resume();
-    throw new HttpError(415, rules.refusedText(fileName));
-  }
-  const tooLargeText = () => rules.tooLargeText(fileName);
-  let received: { tempPath: string; size: number };
+  const watch = watchUpload(request.raw, store.idleMs);
   try {
-    received = await store.receive(part.file);
-  } catch (error) {
-    if ((error as { code?: string }).code === 'FST_REQ_FILE_TOO_LARGE') throw tooLarge(tooLargeText());
-    throw error;
+    const part = await unlessAborted(
+      request.file({ limits: { fileSize: rules.maxBytes, files: 1, fields: 4, parts: 5, fieldSize: 1024 } }),
+      watch.signal,
+    );
+    if (!part) throw badRequest(SEND_AS_FORM);
+    const fileName = displayFileName(part.filename ?? '');
+    if (part.fieldname !== 'file') {
+      part.file.resume();
+      throw badRequest('The file must be sent in the form field “file”.');
+    }
+    const mimeType = rules.resolve(fileName, part.mimetype ?? '');
+    if (!mimeType) {
+      part.file.resume();
+      throw new HttpError(415, rules.refusedText(fileName));
+    }
+    // The form parser gives up on a part whose form ends early before anyone reads it.
+    if (part.file.destroyed) throw badRequest(INCOMPLETE);
+    let received: { tempPath: string; size: number };
+    try {
+      received = await store.receive(part.file, watch.signal);
+    } catch (error) {
+      if (watch.signal.aborted) throw watch.signal.reason as Error;
+      if ((error as { code?: string }).code === 'FST_REQ_FILE_TOO_LARGE') throw tooLarge(rules.tooLargeText(fileName));
+      if ((error as { code?: string }).code === 'ERR_STREAM_PREMATURE_CLOSE') throw badRequest(INCOMPLETE);
+      throw error;
+    }
+    if (part.file.truncated) {
+      store.discard(received.tempPath);
+      throw tooLarge(rules.tooLargeText(fileName));
+    }
+    const storageName = store.commit(received.tempPath, extensionFor(mimeType));
+    return { storageName, fileName, mimeType, sizeBytes: received.size };
+  } finally {
+    watch.dispose();
   }
-  if (part.file.truncated) {
-    store.discard(received.tempPath);
-    throw tooLarge(tooLargeText());
-  }
-  const storageName = store.commit(received.tempPath, extensionFor(mimeType));
-  return { storageName, fileName, mimeType, sizeBytes: received.size };
 }
