@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { CLOSE_UNAUTHORIZED, Hub, type Connection } from '../src/realtime/hub.js';
+import { CLOSE_TOO_MANY, CLOSE_UNAUTHORIZED, Hub, MAX_STREAMS_PER_USER, type Connection } from '../src/realtime/hub.js';
 
 /** A connection that records what it was sent, standing in for a socket. */
 function fakeConnection() {
@@ -64,5 +64,20 @@ describe('Hub fan-out', () => {
     expect([phone.closes, laptop.closes, other.closes]).toEqual([[CLOSE_UNAUTHORIZED], [], []]);
     hub.closeUser('alice');
     expect([phone.closes.length, laptop.closes, other.closes]).toEqual([2, [CLOSE_UNAUTHORIZED], []]);
+  });
+
+  it('closes a user’s oldest stream when a new one passes the cap, and sends it nothing more', () => {
+    const hub = new Hub();
+    const streams = Array.from({ length: MAX_STREAMS_PER_USER + 1 }, fakeConnection);
+    const removers = streams.map((stream, n) => hub.add('alice', `t${n}`, stream.connection));
+    const bob = fakeConnection();
+    hub.add('bob', 'b1', bob.connection);
+
+    expect(hub.publish(['alice', 'bob'], frame)).toBe(MAX_STREAMS_PER_USER + 1);
+    expect([streams[0]!.closes, streams[0]!.frames]).toEqual([[CLOSE_TOO_MANY], []]);
+    expect(streams.slice(1).map((s) => [s.closes.length, s.frames.length])).toEqual(Array(MAX_STREAMS_PER_USER).fill([0, 1]));
+    // The closed socket's own close handler unregisters it later; that must not touch the others.
+    removers[0]!();
+    expect(hub.connectionCount()).toBe(MAX_STREAMS_PER_USER + 1);
   });
 });

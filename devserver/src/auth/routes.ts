@@ -1,10 +1,10 @@
 import { randomUUID } from 'node:crypto';
 import type { FastifyInstance, FastifyRequest } from 'fastify';
 import { currentUser, type AppContext } from '../context.js';
-import { badRequest } from '../http/errors.js';
+import { badRequest, unauthorized } from '../http/errors.js';
 import { receiveUpload } from '../http/upload.js';
 import { email, num, oneOf, parseBody, parseId, str } from '../http/validate.js';
-import { PHOTO_RULES } from '../users/photos.js';
+import { commitPhoto, PHOTO_RULES } from '../users/photos.js';
 import { activeUserByEmail, photoUrl, userById, userRecord, type UserRow } from '../users/records.js';
 import { PUBLIC, SIGNED_IN } from './access.js';
 
@@ -96,10 +96,14 @@ export function registerAuthRoutes(app: FastifyInstance, ctx: AppContext): void 
   });
 
   app.post('/auth/me/avatar', SIGNED_IN, async (request) => {
-    const before = meRow(request);
+    const userId = currentUser(request).id;
     const file = await receiveUpload(request, ctx.files, PHOTO_RULES);
-    db.prepare('UPDATE users SET avatar_name = ? WHERE id = ?').run(file.storageName, before.id);
-    if (before.avatar_name) ctx.files.remove(before.avatar_name);
+    commitPhoto(ctx, file.storageName, () => {
+      const now = userById(ctx, userId);
+      if (!now || now.removed_at) throw unauthorized();
+      db.prepare('UPDATE users SET avatar_name = ? WHERE id = ?').run(file.storageName, userId);
+      return now.avatar_name;
+    });
     return { avatarUrl: photoUrl(ctx, file.storageName) };
   });
 

@@ -10,6 +10,7 @@ import { CHAT } from '../auth/access.js';
 import { extensionFor } from '../files/mediaTypes.js';
 import { fileUrl } from '../files/urls.js';
 import { dropOrphanBlobs } from './blobs.js';
+import { scheduleUnsentSweep, sweepUnsentUploads } from './unsent.js';
 import { formatSize, policyForRole, resolveMediaType } from './policy.js';
 import { attachmentRecord, channelForMember, messageById, memberIds, requireActive, type ChannelRow } from './records.js';
 
@@ -124,8 +125,11 @@ function libraryItem(ctx: AppContext, row: AttachmentAccessRow) {
 export function registerAttachmentRoutes(app: FastifyInstance, ctx: AppContext): void {
   const { db } = ctx;
 
+  scheduleUnsentSweep(app, ctx);
+
   app.post('/api/chat/attachments/upload', CHAT, async (request, reply) => {
     const user = currentUser(request);
+    sweepUnsentUploads(ctx);
     const file = await receiveUpload(request, ctx.files, uploadRules(user.role));
     return reply.code(201).send({ data: storeUpload(ctx, user, file, 'chat') });
   });

@@ -4,7 +4,7 @@ import { currentUser, type AppContext } from '../context.js';
 import { badRequest, conflict, forbidden, notFound } from '../http/errors.js';
 import { receiveUpload } from '../http/upload.js';
 import { arrayOf, bool, id, oneOf, optional, parseBody, parseId, str } from '../http/validate.js';
-import { PHOTO_RULES } from '../users/photos.js';
+import { commitPhoto, PHOTO_RULES } from '../users/photos.js';
 import { photoUrl } from '../users/records.js';
 import { CHAT } from '../auth/access.js';
 import { channelForMember, channelRecord, memberIds, requireActive, requireGroupAdmin, type ChannelRow } from './records.js';
@@ -216,8 +216,14 @@ export function registerChannelRoutes(app: FastifyInstance, ctx: AppContext): vo
     requireGroupAdmin(ctx, channel, user.id);
     requireActive(channel);
     const file = await receiveUpload(request, ctx.files, PHOTO_RULES);
-    db.prepare('UPDATE channels SET avatar_name = ? WHERE id = ?').run(file.storageName, channel.id);
-    if (channel.avatar_name) ctx.files.remove(channel.avatar_name);
+    // The upload took time: the rights and the current photo are read again as they are now.
+    commitPhoto(ctx, file.storageName, () => {
+      const now = channelForMember(ctx, channel.id, user.id);
+      requireGroupAdmin(ctx, now, user.id);
+      requireActive(now);
+      db.prepare('UPDATE channels SET avatar_name = ? WHERE id = ?').run(file.storageName, channel.id);
+      return now.avatar_name;
+    });
     ctx.emit(memberIds(ctx, channel.id), 'channel_updated', { channelId: channel.id });
     return { data: { avatarUrl: photoUrl(ctx, file.storageName) } };
   });

@@ -21,17 +21,29 @@ interface Entry {
 }
 
 export const CLOSE_UNAUTHORIZED = 4401;
+/** Sent to a user's oldest stream when a newer one would pass the cap. */
+export const CLOSE_TOO_MANY = 4429;
+/** Open streams kept per user: a desktop, a phone and a few browser tabs. */
+export const MAX_STREAMS_PER_USER = 10;
 
 export class Hub {
   private readonly byUser = new Map<string, Set<Entry>>();
 
-  /** Registers a connection; the returned function unregisters it. */
+  /**
+   * Registers a connection; the returned function unregisters it. A user over the cap loses
+   * their oldest stream, which gets nothing more from the moment it is closed.
+   */
   add(userId: string, tokenId: string, connection: Connection): () => void {
     const entry: Entry = { userId, tokenId, connection };
     let entries = this.byUser.get(userId);
     if (!entries) {
       entries = new Set();
       this.byUser.set(userId, entries);
+    }
+    while (entries.size >= MAX_STREAMS_PER_USER) {
+      const oldest = entries.values().next().value!;
+      entries.delete(oldest);
+      oldest.connection.close(CLOSE_TOO_MANY, 'Too many open streams');
     }
     entries.add(entry);
     return () => {

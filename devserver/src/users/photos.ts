@@ -1,3 +1,4 @@
+import type { AppContext } from '../context.js';
 import { MEDIA_TYPES } from '../files/mediaTypes.js';
 import type { UploadRules } from '../http/upload.js';
 
@@ -21,3 +22,20 @@ export const PHOTO_RULES: UploadRules = {
   refusedText: () => 'Use a PNG, JPEG, WebP or GIF image.',
   tooLargeText: () => 'Photos can be up to 5 MB.',
 };
+
+/**
+ * Makes a received photo the current one. `swap` runs in one transaction after the upload:
+ * it checks the caller's rights as they are now, writes the new name and returns the name it
+ * replaced. The file that is no longer referenced (the old photo, or the new one when `swap`
+ * refuses) is removed, so concurrent uploads leave exactly one file behind.
+ */
+export function commitPhoto(ctx: AppContext, storageName: string, swap: () => string | null): void {
+  let previous: string | null;
+  try {
+    previous = ctx.db.transaction(swap)();
+  } catch (error) {
+    ctx.files.remove(storageName);
+    throw error;
+  }
+  if (previous) ctx.files.remove(previous);
+}
