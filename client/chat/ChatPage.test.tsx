@@ -1,0 +1,265 @@
+import { act, screen, waitFor, within } from '@testing-library/react';
+import userEvent from '@testing-library/user-event';
+import { setPanelVisible } from '../core/desktop/panelVisible';
+import { pageNavigation } from '../core/env/navigation';
+import { FakeSocket, frame } from '../core/realtime/testing';
+import { makeUser } from '../core/session/testing';
+import { tokenStore } from '../core/session/tokenStore';
+import { stubChatServer, type FakeServer } from '../core/testing/fakeServer';
+import { FakeXhr, lastRequest } from '../core/transport/testing';
+import { renderClient, testPages } from '../core/testing/renderClient';
+import { ChatPage } from './ChatPage';
+import type { Channel, ChatMessage } from './records';
+import { makeAttachment, makeChannel, makeMember, makeMessage, SELF } from './testing';
+
+const ME = makeUser({ id: SELF, fullName: 'Ada Lovelace' });
+const GRACE = makeMember({ id: 'u-2', fullName: 'Grace Hopper' });
+const general = makeChannel({ id: 'c-1', name: 'General', unreadCount: 2 });
+const direct = makeChannel({ id: 'c-2', type: 'DIRECT', name: null, members: [makeMember({ id: SELF, fullName: 'Ada Lovelace' }), GRACE], unreadCount: 3 });
+const fromGrace = (overrides: Partial<ChatMessage> = {}) => makeMessage({ author: { id: GRACE.id, fullName: GRACE.fullName, avatarUrl: null }, ...overrides });
+const mine = (overrides: Partial<ChatMessage> = {}) => makeMessage({ author: { id: SELF, fullName: 'Ada Lovelace', avatarUrl: null }, ...overrides });
+
+describe('chat page', () => {
+  let server: FakeServer;
+  let sockets: FakeSocket[];
+  const socket = () => sockets[sockets.length - 1]!;
+  const receive = (type: string, data: unknown) => act(() => socket().receive(frame(type, data)));
+
+  function serve(list: readonly Channel[], messages: Record<string, readonly ChatMessage[]> = {}) {
+    server.on('GET /api/chat/channels', () => Response.json({ data: list }));
+    for (const channel of list) {
+      server.on(`GET /api/chat/channels/${channel.id}/messages`, () => Response.json({ data: messages[channel.id] ?? [] }));
+      server.on(`POST /api/chat/channels/${channel.id}/read`, () => Response.json({ data: { ok: true } }));
+    }
+  }
+
+  const openChat = (path = '/') => renderClient({ path, pages: { ...testPages, chat: <ChatPage /> } });
+  const reads = () => server.requests.filter((request) => request.method === 'POST' && request.path.endsWith('/read')).map((request) => request.path);
+  const row = (name: string) => within(screen.getByRole('list', { name: 'Conversations' })).getByRole('button', { name: new RegExp(`^${name}`) });
+
+  beforeEach(() => {
+    server = stubChatServer();
+    sockets = [];
+    vi.stubGlobal(
+      'WebSocket',
+      vi.fn(function (this: unknown, address: string) {
+        const fake = new FakeSocket(address);
+        sockets.push(fake);
+        return fake;
+      }),
+    );
+    vi.spyOn(pageNavigation, 'assign').mockImplementation(() => undefined);
+    tokenStore.set('tok');
+    server.on('GET /auth/me', Response.json(ME));
+  });
+  afterEach(() => {
+    vi.unstubAllGlobals();
+    vi.restoreAllMocks();
+    localStorage.clear();
+    setPanelVisible(true);
+  });
+
+  it('selects the first conversation, marks it read and zeroes its count at once, keeping the others', async () => {
+    serve([general, direct], { 'c-1': [fromGrace({ body: 'Hi Ada' })] });
+    openChat();
+    await screen.findByText('Hi Ada');
+    expect(reads()).toEqual(['/api/chat/channels/c-1/read']);
+    expect(within(row('General')).queryByLabelText(/unread/)).toBeNull();
+    expect(within(row('Grace Hopper')).getByLabelText('3 unread')).toHaveTextContent('3');
+    expect(screen.getByRole('heading', { name: 'General' })).toBeInTheDocument();
+  });
+
+  it('says so for empty lists and selects nothing; the archived toggle switches lists and clears the selection', async () => {
+    serve([]);
+    server.on('GET /api/chat/channels?archived=true', () => Response.json({ data: [] }));
+    openChat();
+    expect(await screen.findByText('No conversations yet — start one above.')).toBeInTheDocument();
+    expect(screen.getByText('Select a conversation to start chatting.')).toBeInTheDocument();
+    await userEvent.click(screen.getByRole('button', { name: 'Show archived groups' }));
+    expect(await screen.findByText('No archived groups.')).toBeInTheDocument();
+    expect(server.requestsTo('GET /api/chat/channels').map((request) => request.path)).toContain('/api/chat/channels?archived=true');
+    await userEvent.click(screen.getByRole('button', { name: 'Back to conversations' }));
+    expect(await screen.findByText('No conversations yet — start one above.')).toBeInTheDocument();
+  });
+
+  it('honours ?channel= on the first list only, and falls back to the first conversation when it is not there', async () => {
+    serve([general, direct]);
+    openChat('/?channel=c-2');
+    await screen.findByRole('heading', { name: 'Grace Hopper' });
+    act(() => window.dispatchEvent(new CustomEvent('zelvo:open-channel', { detail: 'c-1' })));
+    await screen.findByRole('heading', { name: 'General' });
+  });
+
+  it('ignores a requested conversation that is not in the list', async () => {
+    serve([general, direct]);
+    openChat('/?channel=c-9');
+    expect(await screen.findByRole('heading', { name: 'General' })).toBeInTheDocument();
+  });
+
+  it('leaves a message in the open conversation unread while the panel is hidden, and reads it when the panel shows', async () => {
+    serve([general, direct], { 'c-1': [] });
+    openChat();
+    await screen.findByText('No messages yet — say hello!');
+    act(() => socket().open());
+    expect(reads()).toHaveLength(1);
+
+    setPanelVisible(false);
+    server.on('GET /api/chat/channels', () => Response.json({ data: [{ ...general, unreadCount: 1 }, direct] }));
+    receive('message', fromGrace({ id: 'm-9', channelId: 'c-1', body: 'Are you there?' }));
+    await screen.findByText('Are you there?');
+    await waitFor(() => expect(within(row('General')).getByLabelText('1 unread')).toBeInTheDocument());
+    expect(reads()).toHaveLength(1);
+
+    act(() => setPanelVisible(true));
+    await waitFor(() => expect(reads()).toHaveLength(2));
+    expect(within(row('General')).queryByLabelText(/unread/)).toBeNull();
+  });
+
+  it('applies edits and deletions in place, and only reloads the list for a message elsewhere', async () => {
+    serve([general, direct], { 'c-1': [fromGrace({ id: 'm-1', body: 'first draft' })] });
+    openChat();
+    await screen.findByText('first draft');
+    act(() => socket().open());
+    const lists = () => server.requestsTo('GET /api/chat/channels').length;
+    const before = lists();
+
+    receive('message_edited', fromGrace({ id: 'm-1', body: 'second draft', editedAt: '2026-12-15T10:05:00.000Z' }));
+    expect(await screen.findByText('second draft')).toBeInTheDocument();
+    expect(screen.getByText('· edited')).toBeInTheDocument();
+    receive('message_edited', fromGrace({ id: 'm-404', body: 'not loaded' }));
+    receive('message', fromGrace({ id: 'm-2', channelId: 'c-2', body: 'elsewhere' }));
+    await waitFor(() => expect(lists()).toBe(before + 1));
+    expect(screen.queryByText('elsewhere')).toBeNull();
+    expect(screen.queryByText('not loaded')).toBeNull();
+
+    receive('message_deleted', { id: 'm-1', channelId: 'c-1' });
+    expect(await screen.findByText('No messages yet — say hello!')).toBeInTheDocument();
+    expect(lists()).toBe(before + 1);
+  });
+
+  it('edits in place: Enter saves the trimmed text, the same text sends nothing, Escape cancels', async () => {
+    serve([general], { 'c-1': [mine({ id: 'm-1', body: 'Helo' })] });
+    server.on('PATCH /api/chat/messages/m-1', () => Response.json({ data: {} }));
+    openChat();
+    await screen.findByText('Helo');
+
+    await userEvent.click(screen.getByRole('button', { name: 'Edit message' }));
+    await userEvent.keyboard('{Enter}');
+    expect(screen.queryByRole('textbox', { name: 'Edit message' })).toBeNull();
+
+    await userEvent.click(screen.getByRole('button', { name: 'Edit message' }));
+    const box = screen.getByRole('textbox', { name: 'Edit message' });
+    await userEvent.type(box, 'lo{Shift>}{Enter}{/Shift}  ');
+    expect(box).toHaveValue('Helolo\n  ');
+    await userEvent.keyboard('{Escape}');
+    expect(screen.queryByRole('textbox', { name: 'Edit message' })).toBeNull();
+    expect(server.requestsTo('PATCH /api/chat/messages/m-1')).toHaveLength(0);
+
+    await userEvent.click(screen.getByRole('button', { name: 'Edit message' }));
+    await userEvent.type(screen.getByRole('textbox', { name: 'Edit message' }), 'lo there {Enter}');
+    await waitFor(() => expect(server.requestsTo('PATCH /api/chat/messages/m-1').map((request) => request.body)).toEqual([{ body: 'Helolo there' }]));
+  });
+
+  it('deletes picked messages in batches and says how many could not be deleted', async () => {
+    const own = Array.from({ length: 9 }, (_, index) => mine({ id: `m-${index + 1}`, body: `note ${index + 1}` }));
+    serve([general], { 'c-1': [...own, fromGrace({ id: 'g-1', body: 'not mine' })] });
+    for (const message of own) {
+      server.on(`DELETE /api/chat/messages/${message.id}`, () =>
+        message.id === 'm-3' || message.id === 'm-7' ? Response.json({ error: 'Gone' }, { status: 500 }) : Response.json({ data: { id: message.id } }),
+      );
+    }
+    openChat();
+    await screen.findByText('note 9');
+    await userEvent.click(screen.getByRole('button', { name: 'Select messages' }));
+    const bar = screen.getByRole('region', { name: 'Selected messages' });
+    const all = within(bar).getByRole('checkbox', { name: 'Select all' });
+    expect(within(bar).getByRole('button', { name: 'Delete' })).toBeDisabled();
+    await userEvent.click(screen.getAllByRole('checkbox', { name: 'Select message' })[0]!);
+    expect(all).toHaveAttribute('aria-checked', 'mixed');
+    await userEvent.click(all);
+    expect(all).toBeChecked();
+    expect(within(bar).getByText('9 selected')).toBeInTheDocument();
+    await userEvent.click(within(bar).getByRole('button', { name: 'Delete' }));
+    const ask = screen.getByRole('alertdialog', { name: 'Delete 9 messages?' });
+    await userEvent.click(within(ask).getByRole('button', { name: 'Delete' }));
+    const alert = await screen.findByRole('dialog', { name: '2 messages not deleted' });
+    expect(alert).toHaveAccessibleDescription('Please try again.');
+    expect(screen.getByText('note 3')).toBeInTheDocument();
+    expect(screen.getByText('note 7')).toBeInTheDocument();
+    expect(screen.queryByText('note 1')).toBeNull();
+    expect(screen.queryByRole('region', { name: 'Selected messages' })).toBeNull();
+  });
+
+  it('sends the trimmed text with Enter to the conversation selected at the time, and nothing for spaces', async () => {
+    serve([general, direct]);
+    server.on('POST /api/chat/channels/c-2/messages', () => Response.json({ data: {} }, { status: 201 }));
+    openChat();
+    await screen.findByRole('heading', { name: 'General' });
+    const field = screen.getByRole('textbox', { name: 'Message' });
+    await userEvent.type(field, '   {Enter}');
+    expect(server.requests.filter((request) => request.path.endsWith('/messages') && request.method === 'POST')).toHaveLength(0);
+    await userEvent.type(field, ' see you at 3 ');
+    await userEvent.click(row('Grace Hopper'));
+    await userEvent.type(screen.getByRole('textbox', { name: 'Message' }), '{Enter}');
+    await waitFor(() => expect(server.requestsTo('POST /api/chat/channels/c-2/messages').map((request) => request.body)).toEqual([{ body: 'see you at 3' }]));
+    await waitFor(() => expect(screen.getByRole('textbox', { name: 'Message' })).toHaveValue(''));
+  });
+
+  it('keeps the text when a send fails and says why', async () => {
+    serve([general]);
+    server.on('POST /api/chat/channels/c-1/messages', () => Response.json({ error: 'This group is archived. Restore it first.' }, { status: 403 }));
+    openChat();
+    await screen.findByRole('heading', { name: 'General' });
+    await userEvent.type(screen.getByRole('textbox', { name: 'Message' }), 'hello{Enter}');
+    const alert = await screen.findByRole('dialog', { name: 'Message not sent' });
+    expect(alert).toHaveAccessibleDescription('This group is archived. Restore it first.');
+    expect(screen.getByRole('textbox', { name: 'Message' })).toHaveValue('hello');
+  });
+
+  it('isolates every file name, so a right-to-left override inside one cannot disguise its extension', async () => {
+    const tricky = 'invoice\u202Etxt.exe';
+    serve([general], { 'c-1': [fromGrace({ body: null, attachments: [makeAttachment({ fileName: tricky, mimeType: 'application/json' })] })] });
+    openChat();
+    const button = await screen.findByTitle(`Download ${tricky}`);
+    expect(within(button).getByText(tricky).tagName).toBe('BDI');
+
+    vi.stubGlobal('XMLHttpRequest', FakeXhr);
+    const picker = document.querySelector<HTMLInputElement>('input[type="file"]')!;
+    const uploaded = 'notes\u202Egnp.json';
+    await userEvent.upload(picker, new File(['{}'], uploaded, { type: 'application/json' }));
+    const progress = await screen.findByRole('list', { name: 'Uploads in progress' });
+    expect(within(progress).getByText(uploaded).tagName).toBe('BDI');
+    act(() => lastRequest().answer(200, JSON.stringify({ data: makeAttachment({ id: 'a-9', fileName: uploaded }) })));
+    const chips = await screen.findByRole('list', { name: 'Attached files' });
+    expect(within(chips).getByText(uploaded).tagName).toBe('BDI');
+
+    // A refused one is named isolated inside the alert's text.
+    await userEvent.upload(picker, new File(['MZ'], tricky, { type: 'application/octet-stream' }));
+    const alert = await screen.findByRole('dialog', { name: "Some files weren't attached" });
+    expect(alert).toHaveAccessibleDescription(expect.stringContaining(`"\u2068${tricky}\u2069" isn't a supported file type.`));
+  });
+
+  it('shows the drop overlay while files are dragged over the thread and not for other drags', async () => {
+    serve([general]);
+    openChat();
+    await screen.findByRole('heading', { name: 'General' });
+    const thread = screen.getByRole('region', { name: 'General' });
+    const files = { types: ['Files'], files: [] as File[], dropEffect: 'none' };
+    const drag = (type: string, dataTransfer: object) => {
+      const event = new Event(type, { bubbles: true, cancelable: true });
+      Object.defineProperty(event, 'dataTransfer', { value: dataTransfer });
+      act(() => void thread.dispatchEvent(event));
+      return event;
+    };
+    drag('dragenter', { types: ['text/plain'] });
+    expect(screen.queryByText('Drop to send to General')).toBeNull();
+    expect(drag('dragenter', files).defaultPrevented).toBe(true);
+    drag('dragenter', files);
+    drag('dragleave', files);
+    expect(screen.getByText('Drop to send to General')).toBeInTheDocument();
+    drag('dragover', files);
+    expect(files.dropEffect).toBe('copy');
+    drag('dragleave', files);
+    expect(screen.queryByText('Drop to send to General')).toBeNull();
+  });
+});
