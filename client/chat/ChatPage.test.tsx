@@ -2,7 +2,7 @@ import { act, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { setPanelVisible } from '../core/desktop/panelVisible';
 import { pageNavigation } from '../core/env/navigation';
-import { FakeSocket, frame } from '../core/realtime/testing';
+import { FakeSocket, frame, stubWebSockets } from '../core/realtime/testing';
 import { makeUser } from '../core/session/testing';
 import { tokenStore } from '../core/session/tokenStore';
 import { stubChatServer, type FakeServer } from '../core/testing/fakeServer';
@@ -39,15 +39,7 @@ describe('chat page', () => {
 
   beforeEach(() => {
     server = stubChatServer();
-    sockets = [];
-    vi.stubGlobal(
-      'WebSocket',
-      vi.fn(function (this: unknown, address: string) {
-        const fake = new FakeSocket(address);
-        sockets.push(fake);
-        return fake;
-      }),
-    );
+    sockets = stubWebSockets();
     vi.spyOn(pageNavigation, 'assign').mockImplementation(() => undefined);
     tokenStore.set('tok');
     server.on('GET /auth/me', Response.json(ME));

@@ -1,6 +1,6 @@
 import { act, render } from '@testing-library/react';
 import { getUnreadTotal, setUnreadTotal } from '../../core/app/unreadTotal';
-import { FakeSocket, frame } from '../../core/realtime/testing';
+import { FakeSocket, frame, stubWebSockets } from '../../core/realtime/testing';
 import { logout } from '../../core/session/SessionProvider';
 import { pageNavigation } from '../../core/env/navigation';
 import { stubChatServer, type FakeServer } from '../../core/testing/fakeServer';
@@ -17,15 +17,7 @@ describe('unread refresher', () => {
   beforeEach(() => {
     vi.useFakeTimers();
     server = stubChatServer();
-    sockets = [];
-    vi.stubGlobal(
-      'WebSocket',
-      vi.fn(function (this: unknown, address: string) {
-        const socket = new FakeSocket(address);
-        sockets.push(socket);
-        return socket;
-      }),
-    );
+    sockets = stubWebSockets();
     vi.spyOn(pageNavigation, 'assign').mockImplementation(() => undefined);
     server.on('GET /api/chat/channels', () => Response.json({ data: [makeChannel({ id: 'c-1', unreadCount: 4 }), makeChannel({ id: 'c-2', unreadCount: 1 })] }));
   });

@@ -1,3 +1,4 @@
+import { vi } from 'vitest';
 import type { StreamMessage } from './events';
 import type { StreamSocket } from './stream';
 
@@ -50,4 +51,18 @@ export class FakeSocket implements StreamSocket {
     this.readyState = 3;
     this.onclose?.(new CloseEvent('close'));
   }
+}
+
+/** Replaces `WebSocket` with `FakeSocket`s until `vi.unstubAllGlobals()`; answers the list of sockets opened so far. */
+export function stubWebSockets(): FakeSocket[] {
+  const sockets: FakeSocket[] = [];
+  vi.stubGlobal(
+    'WebSocket',
+    vi.fn(function (this: unknown, address: string) {
+      const socket = new FakeSocket(address);
+      sockets.push(socket);
+      return socket;
+    }),
+  );
+  return sockets;
 }

@@ -1,5 +1,5 @@
 import { render } from '@testing-library/react';
-import { FakeSocket, frame } from './testing';
+import { FakeSocket, frame, stubWebSockets } from './testing';
 import { useRealtime } from './index';
 import type { RealtimeEvent } from './events';
 
@@ -11,15 +11,7 @@ function Listener({ onEvent }: { onEvent: (event: RealtimeEvent) => void }) {
 describe('useRealtime', () => {
   let sockets: FakeSocket[];
   beforeEach(() => {
-    sockets = [];
-    vi.stubGlobal(
-      'WebSocket',
-      vi.fn(function (this: unknown, address: string) {
-        const socket = new FakeSocket(address);
-        sockets.push(socket);
-        return socket;
-      }),
-    );
+    sockets = stubWebSockets();
   });
   afterEach(() => {
     vi.unstubAllGlobals();
