@@ -155,6 +155,21 @@ describe('monitoring policy', () => {
     expect(await policy()).toEqual({ enabled: true });
   });
 
+  it.each([
+    ['a company admin', AARON, SOFIA, 403, 'A super admin can’t be changed or removed.'],
+    ['the super admin', SOFIA, SOFIA, 403, 'A super admin can’t be changed or removed.'],
+    ['a company admin', AARON, AARON, 403, 'You can’t switch monitoring for yourself.'],
+    ['the super admin', SOFIA, AARON, 200, undefined],
+    ['a company admin', AARON, DIEGO, 200, undefined],
+  ])('%s (%s) switching monitoring for %s answers %i', async (_label, actor, target, status, error) => {
+    const token = await t.signIn(actor);
+    const answer = await t.call('PUT', `/api/monitor/policy/${t.userId(target)}`, { token, body: { enabled: true } });
+    expect([answer.status, answer.body.error]).toEqual([status, error]);
+    const enabled = (t.server.ctx.db.prepare('SELECT monitoring_enabled FROM users WHERE email = ?').get(target) as { monitoring_enabled: number })
+      .monitoring_enabled;
+    expect(enabled).toBe(status === 200 ? 1 : 0);
+  });
+
   it('accepts activity batches and refuses bodies over the size limit', async () => {
     const marcus = await t.signIn(MARCUS);
     const sample = { activeApp: 'Editor', windowTitle: 'notes.txt', idleSeconds: 3, active: true, sampledAt: '2026-03-02T09:00:00.000Z' };

@@ -1,7 +1,7 @@
 import { randomUUID } from 'node:crypto';
 import type { FastifyInstance, FastifyRequest } from 'fastify';
 import { currentUser, type AppContext } from '../context.js';
-import { badRequest, unauthorized } from '../http/errors.js';
+import { badRequest, conflict, unauthorized } from '../http/errors.js';
 import { receiveUpload } from '../http/upload.js';
 import { email, num, oneOf, parseBody, parseId, str } from '../http/validate.js';
 import { commitPhoto, PHOTO_RULES } from '../users/photos.js';
@@ -20,6 +20,43 @@ export function requestSignInCode(ctx: AppContext, address: string): void {
   ctx.log(code ? `Sign-in code for ${address}: ${code}` : `No account for ${address}; no sign-in code sent.`);
 }
 
+/**
+ * Signs an invited address in for the first time: a new account in the inviting company with
+ * the invited role (a fresh one, also for an address whose earlier account was removed).
+ * Invitations from two companies at once join neither: the person is told and chooses.
+ */
+function acceptInvitation(ctx: AppContext, address: string): UserRow {
+  const { db } = ctx;
+  const invites = db
+    .prepare(
+      `SELECT i.id, i.company_id, i.role, c.name AS company_name FROM invites i JOIN companies c ON c.id = i.company_id
+       WHERE i.email = ? AND i.expires_at > ? ORDER BY c.name`,
+    )
+    .all(address, ctx.stamp.nowIso()) as { id: string; company_id: string; role: string; company_name: string }[];
+  if (invites.length === 0) throw badRequest('That code has expired. Request a new one.');
+  if (invites.length > 1) {
+    const names = invites.map((invite) => invite.company_name);
+    throw conflict(
+      `Invitations from ${names.slice(0, -1).join(', ')} and ${names.at(-1)} are waiting for this address, so you haven’t joined any. ` +
+        'Ask the company you don’t mean to join to withdraw its invitation, then sign in again.',
+    );
+  }
+  const invite = invites[0]!;
+  const userId = randomUUID();
+  db.transaction(() => {
+    db.prepare('INSERT INTO users (id, company_id, email, full_name, role, created_at) VALUES (?, ?, ?, ?, ?, ?)').run(
+      userId,
+      invite.company_id,
+      address,
+      nameFromAddress(address),
+      invite.role,
+      ctx.stamp.nowIso(),
+    );
+    db.prepare('DELETE FROM invites WHERE id = ?').run(invite.id);
+  })();
+  return userById(ctx, userId)!;
+}
+
 function nameFromAddress(address: string): string {
   const local = address.split('@')[0] ?? address;
   const words = local.split(/[._-]+/).filter(Boolean);
@@ -28,10 +65,6 @@ function nameFromAddress(address: string): string {
 
 export function registerAuthRoutes(app: FastifyInstance, ctx: AppContext): void {
   const { db } = ctx;
-  const pendingInvite = (address: string) =>
-    db
-      .prepare('SELECT * FROM invites WHERE email = ? AND expires_at > ? ORDER BY created_at DESC LIMIT 1')
-      .get(address, ctx.stamp.nowIso()) as { id: string; company_id: string; role: string } | undefined;
 
   app.post('/auth/otp/request', PUBLIC, async (request) => {
     const body = parseBody({ email }, request.body);
@@ -44,19 +77,7 @@ export function registerAuthRoutes(app: FastifyInstance, ctx: AppContext): void 
     const body = parseBody({ email, otp: str({ max: 32, trim: true }) }, request.body);
     if (!/^\d{6}$/.test(body.otp)) throw badRequest('Enter the 6-digit code from the e-mail.');
     ctx.otp.verify(body.email, body.otp);
-    let user = activeUserByEmail(ctx, body.email);
-    if (!user) {
-      const invite = pendingInvite(body.email);
-      if (!invite) throw badRequest('That code has expired. Request a new one.');
-      const userId = randomUUID();
-      db.transaction(() => {
-        db.prepare(
-          'INSERT INTO users (id, company_id, email, full_name, role, created_at) VALUES (?, ?, ?, ?, ?, ?)',
-        ).run(userId, invite.company_id, body.email, nameFromAddress(body.email), invite.role, ctx.stamp.nowIso());
-        db.prepare('DELETE FROM invites WHERE email = ?').run(body.email);
-      })();
-      user = activeUserByEmail(ctx, body.email)!;
-    }
+    const user = activeUserByEmail(ctx, body.email) ?? acceptInvitation(ctx, body.email);
     return { token: await ctx.tokens.issue(user.id), user: userRecord(ctx, user) };
   });
 

@@ -2,9 +2,10 @@ import { randomUUID } from 'node:crypto';
 import type { FastifyInstance, FastifyRequest } from 'fastify';
 import { COMPANY_ADMIN } from '../auth/access.js';
 import { currentUser, type AppContext } from '../context.js';
-import { badRequest, conflict, forbidden, notFound } from '../http/errors.js';
+import { badRequest, conflict, notFound } from '../http/errors.js';
 import { arrayOf, bool, email, isoTime, object, oneOf, optional, parseBody, parseId, str } from '../http/validate.js';
 import { removeMember } from '../users/active.js';
+import { memberToChange } from '../users/changeable.js';
 import { companyModules } from '../users/modules.js';
 import type { UserRow } from '../users/records.js';
 import { ROLE_KEYS } from '../users/roles.js';
@@ -16,17 +17,10 @@ export function registerCompanyRoutes(app: FastifyInstance, ctx: AppContext): vo
   const { db } = ctx;
 
   const admin = currentUser;
-  /** A member of the admin's company who may be changed: never a super admin, never oneself. */
   const changeableMember = (request: FastifyRequest, what: string) => {
     const user = admin(request);
     const userId = parseId((request.params as { userId: string }).userId, 'userId');
-    const row = db
-      .prepare('SELECT * FROM users WHERE id = ? AND company_id = ? AND removed_at IS NULL')
-      .get(userId, user.companyId) as UserRow | undefined;
-    if (!row) throw notFound('Member not found.');
-    if (row.role === 'SUPER_ADMIN') throw forbidden('A super admin can’t be changed or removed.');
-    if (row.id === user.id) throw forbidden(`You can’t ${what} yourself.`);
-    return { user, row };
+    return { user, row: memberToChange(ctx, user, userId, what) };
   };
   const memberById = (userId: string) => memberRecord(db.prepare('SELECT * FROM users WHERE id = ?').get(userId) as UserRow);
   const inviteRecord = (row: { id: string; email: string; role: string; expires_at: string }) => ({
@@ -93,13 +87,11 @@ export function registerCompanyRoutes(app: FastifyInstance, ctx: AppContext): vo
   app.post('/api/company/invites', COMPANY_ADMIN, async (request, reply) => {
     const user = admin(request);
     const body = parseBody({ email, role: oneOf(ROLE_KEYS) }, request.body);
-    const existing = db.prepare('SELECT company_id, removed_at FROM users WHERE email = ?').get(body.email) as
-      | { company_id: string; removed_at: string | null }
-      | undefined;
-    if (existing && !existing.removed_at) {
-      throw conflict(existing.company_id === user.companyId ? 'That person is already in your company.' : 'That address already has an account.');
-    }
-    if (existing) throw conflict('That address belonged to a removed member and can’t be invited again here.');
+    // Only a member of this company is refused: whether an address has an account elsewhere is
+    // not this company's business, so such an invitation is made like any other (and waits).
+    // A removed member's address is free again and joins afresh.
+    const member = db.prepare('SELECT 1 FROM users WHERE email = ? AND company_id = ? AND removed_at IS NULL').get(body.email, user.companyId);
+    if (member) throw conflict('That person is already in your company.');
     const inviteId = randomUUID();
     db.transaction(() => {
       // A new invitation for the same address replaces the earlier one.

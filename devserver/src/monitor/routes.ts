@@ -1,7 +1,8 @@
 import type { FastifyInstance } from 'fastify';
 import { companyAdmin, SIGNED_IN } from '../auth/access.js';
 import { currentUser, type AppContext } from '../context.js';
-import { badRequest, notFound } from '../http/errors.js';
+import { badRequest } from '../http/errors.js';
+import { memberToChange } from '../users/changeable.js';
 import { arrayOf, bool, isoTime, nullable, num, object, parseBody, parseId, str } from '../http/validate.js';
 
 export const ACTIVITY_BODY_LIMIT = 256 * 1024;
@@ -73,10 +74,8 @@ export function registerMonitorRoutes(app: FastifyInstance, ctx: AppContext): vo
     const admin = currentUser(request);
     const userId = parseId((request.params as { userId: string }).userId, 'userId');
     const body = parseBody({ enabled: bool }, request.body);
-    const target = db
-      .prepare('SELECT id FROM users WHERE id = ? AND company_id = ? AND removed_at IS NULL')
-      .get(userId, admin.companyId);
-    if (!target) throw notFound('Member not found.');
+    // Monitoring is a change to a member like any other: never a super admin, never oneself.
+    memberToChange(ctx, admin, userId, 'switch monitoring for');
     setMonitoringPolicy(ctx, userId, body.enabled);
     return { data: { userId, enabled: body.enabled } };
   });

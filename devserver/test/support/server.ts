@@ -23,7 +23,7 @@ export interface TestServer {
   call<T = Json>(method: string, route: string, options?: { token?: string; body?: unknown; headers?: Record<string, string> }): Promise<Reply<T>>;
   upload<T = Json>(route: string, token: string, file: { name: string; type: string; bytes: Buffer | string }): Promise<Reply<T>>;
   signIn(email: string): Promise<string>;
-  /** The id of a seeded user by e-mail. */
+  /** The id of a user by e-mail: the active account, else the removed one. */
   userId(email: string): string;
   close(): Promise<void>;
 }
@@ -85,7 +85,7 @@ export async function startTestServer(overrides: Partial<ServerOptions> = {}): P
   };
 
   const userId = (email: string) =>
-    (server.ctx.db.prepare('SELECT id FROM users WHERE email = ?').get(email) as { id: string }).id;
+    (server.ctx.db.prepare('SELECT id FROM users WHERE email = ? ORDER BY removed_at IS NULL DESC').get(email) as { id: string }).id;
 
   return {
     server,
