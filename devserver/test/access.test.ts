@@ -14,12 +14,13 @@ const tokens = {} as Record<Who, string>;
  */
 type Who = 'trainee' | 'user' | 'chatUnticked' | 'scrumUnticked' | 'companyAdmin' | 'superAdmin';
 const ALLOWED: Record<Rule, Who[]> = {
+  anyone: ['trainee', 'user', 'chatUnticked', 'scrumUnticked', 'companyAdmin', 'superAdmin'],
   signedIn: ['trainee', 'user', 'chatUnticked', 'scrumUnticked', 'companyAdmin', 'superAdmin'],
   chat: ['user', 'scrumUnticked', 'companyAdmin', 'superAdmin'],
   scrum: ['user', 'chatUnticked', 'companyAdmin', 'superAdmin'],
   admin: ['companyAdmin', 'superAdmin'],
 };
-const REFUSAL: Record<Exclude<Rule, 'signedIn'>, RegExp> = {
+const REFUSAL: Record<'chat' | 'scrum' | 'admin', RegExp> = {
   chat: /^Your role doesn’t have the Chat module\. Ask a company admin for access\.$/,
   scrum: /^Your role doesn’t have the Scrum module\. Ask a company admin for access\.$/,
   admin: /^Only company admins can (manage the company|change the monitoring policy)\.$/,
@@ -57,7 +58,7 @@ describe('who may call which route', () => {
       expect(answer.status, JSON.stringify(answer.body)).not.toBe(403);
     } else {
       expect(answer.status).toBe(403);
-      expect(answer.body.error).toMatch(REFUSAL[rule as Exclude<Rule, 'signedIn'>]);
+      expect(answer.body.error).toMatch(REFUSAL[rule as keyof typeof REFUSAL]);
     }
   });
 

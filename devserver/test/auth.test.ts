@@ -11,7 +11,7 @@ beforeAll(async () => {
 });
 afterAll(() => t.close());
 
-const GUARDED = guardedRoutes({});
+const GUARDED = guardedRoutes({}).filter(([, , rule]) => rule !== 'anyone');
 
 async function codeFor(email: string): Promise<string> {
   return (await t.call('GET', `/test/sign-in-code?email=${encodeURIComponent(email)}`)).body.code;

@@ -1,5 +1,6 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import WebSocket from 'ws';
+import { TOKEN_LIFETIME_SECONDS } from '../src/auth/tokens.js';
 import { AARON, HANA, MARCUS, PRIYA, startTestServer, type TestServer, type Json } from './support/server.js';
 
 let t: TestServer;
@@ -92,6 +93,17 @@ describe('event stream authentication', () => {
   ])('refuses %s with 401 before the upgrade', async (_label, makeToken) => {
     const token = await makeToken();
     expect(await upgradeStatus(`${t.server.url.replace(/^http/, 'ws')}/ws/chat?token=${token}`)).toBe(401);
+  });
+
+  it('closes the stream with 4401 when its token runs out', async () => {
+    const token = await t.signIn(AARON);
+    // Open the stream a little before the end of the token's life on the server's clock.
+    t.clock.advance(TOKEN_LIFETIME_SECONDS * 1000 - 300);
+    const listener = await connect(token);
+    const closed = new Promise<number>((resolve) => listener.socket.on('close', (code) => resolve(code)));
+    t.clock.advance(300);
+    expect(await closed).toBe(4401);
+    t.clock.advance(-TOKEN_LIFETIME_SECONDS * 1000);
   });
 
   it('closes the stream of a token that signs out', async () => {

@@ -1,7 +1,7 @@
 import type { FastifyInstance } from 'fastify';
 import { CHAT } from '../auth/access.js';
 import { currentUser, type AppContext } from '../context.js';
-import { badRequest } from '../http/errors.js';
+import { badRequest, conflict } from '../http/errors.js';
 import { nullable, num, object, oneOf, optional, parseBody, str } from '../http/validate.js';
 
 /**
@@ -30,11 +30,15 @@ export function registerPushRoutes(app: FastifyInstance, ctx: AppContext): void 
       throw badRequest('endpoint must be an https address.');
     }
     if (endpoint.protocol !== 'https:') throw badRequest('endpoint must be an https address.');
-    db.prepare(
-      `INSERT INTO push_subscriptions (endpoint, user_id, p256dh, auth, expiration_time, created_at) VALUES (?, ?, ?, ?, ?, ?)
-       ON CONFLICT(endpoint) DO UPDATE SET user_id = excluded.user_id, p256dh = excluded.p256dh, auth = excluded.auth,
-       expiration_time = excluded.expiration_time`,
-    ).run(body.endpoint, user.id, body.keys.p256dh, body.keys.auth, body.expirationTime ?? null, ctx.stamp.nowIso());
+    // A subscription stays with the account that registered it; only that account may renew it.
+    const { changes } = db
+      .prepare(
+        `INSERT INTO push_subscriptions (endpoint, user_id, p256dh, auth, expiration_time, created_at) VALUES (?, ?, ?, ?, ?, ?)
+         ON CONFLICT(endpoint) DO UPDATE SET p256dh = excluded.p256dh, auth = excluded.auth, expiration_time = excluded.expiration_time
+         WHERE push_subscriptions.user_id = excluded.user_id`,
+      )
+      .run(body.endpoint, user.id, body.keys.p256dh, body.keys.auth, body.expirationTime ?? null, ctx.stamp.nowIso());
+    if (changes === 0) throw conflict('This push subscription belongs to another account.');
     return { data: { subscribed: true } };
   });
 
@@ -50,10 +54,13 @@ export function registerPushRoutes(app: FastifyInstance, ctx: AppContext): void 
   app.post('/api/chat/push/devices', CHAT, async (request) => {
     const user = currentUser(request);
     const body = parseBody({ token: str({ min: 1, max: 4096 }), platform: oneOf(['android', 'ios']) }, request.body);
-    db.prepare(
-      `INSERT INTO push_devices (token, user_id, platform, created_at) VALUES (?, ?, ?, ?)
-       ON CONFLICT(token) DO UPDATE SET user_id = excluded.user_id, platform = excluded.platform`,
-    ).run(body.token, user.id, body.platform, ctx.stamp.nowIso());
+    const { changes } = db
+      .prepare(
+        `INSERT INTO push_devices (token, user_id, platform, created_at) VALUES (?, ?, ?, ?)
+         ON CONFLICT(token) DO UPDATE SET platform = excluded.platform WHERE push_devices.user_id = excluded.user_id`,
+      )
+      .run(body.token, user.id, body.platform, ctx.stamp.nowIso());
+    if (changes === 0) throw conflict('This device is registered to another account. Sign that account out on the device first.');
     return { data: { registered: true } };
   });
 

@@ -2,12 +2,12 @@ import type { FastifyInstance } from 'fastify';
 import type { WebSocket } from 'ws';
 import { CHAT_STREAM } from '../auth/access.js';
 import { currentUser, type AppContext } from '../context.js';
+import { atDeadline } from './expiry.js';
 import { CLOSE_UNAUTHORIZED } from './hub.js';
 
 const PING_INTERVAL_MS = 30_000;
 /** A client this far behind on reading is dropped rather than buffered without end. */
 const MAX_BUFFERED_BYTES = 8 * 1024 * 1024;
-const MAX_TIMER_MS = 2 ** 31 - 1;
 
 /**
  * The event stream: `/ws/chat?token=`. The token is checked before the upgrade, so a
@@ -65,12 +65,9 @@ export function registerRealtimeRoute(
           socket.close(code, reason);
         },
       });
-      const expiry = setTimeout(
-        () => socket.close(CLOSE_UNAUTHORIZED, 'Token expired'),
-        Math.min(MAX_TIMER_MS, Math.max(0, user.token.exp * 1000 - ctx.clock.now())),
-      );
+      const cancelExpiry = atDeadline(user.token.exp * 1000, () => ctx.clock.now(), () => socket.close(CLOSE_UNAUTHORIZED, 'Token expired'));
       socket.on('close', () => {
-        clearTimeout(expiry);
+        cancelExpiry();
         sockets.delete(socket);
         remove();
       });

@@ -1,4 +1,4 @@
-/** Every route that needs a bearer token, with the ids to put into its path. */
+/** Every route that takes a bearer token, with the ids to put into its path. */
 export interface RouteIds {
   channel?: string;
   member?: string;
@@ -12,8 +12,8 @@ export interface RouteIds {
 
 const PLACEHOLDER = '00000000-0000-4000-8000-000000000000';
 
-/** Who may call a route: any signed-in member, members with a module, or company admins. */
-export type Rule = 'signedIn' | 'chat' | 'scrum' | 'admin';
+/** Who may call a route: anyone (a token is used when given), any signed-in member, members with a module, or company admins. */
+export type Rule = 'anyone' | 'signedIn' | 'chat' | 'scrum' | 'admin';
 
 export function guardedRoutes(given: RouteIds): [method: string, path: string, rule: Rule][] {
   const ids: Required<RouteIds> = {
@@ -36,7 +36,7 @@ export function guardedRoutes(given: RouteIds): [method: string, path: string, r
     ['POST', '/auth/me/avatar', 'signedIn'],
     ['DELETE', '/auth/me/avatar', 'signedIn'],
     ['POST', '/api/analytics/heartbeat', 'signedIn'],
-    ['POST', '/api/analytics/log', 'signedIn'],
+    ['POST', '/api/analytics/log', 'anyone'],
     ['GET', '/api/chat/users', 'chat'],
     ['GET', '/api/chat/channels', 'chat'],
     ['GET', '/api/chat/channels?archived=true', 'chat'],
