@@ -16,12 +16,14 @@
 #include "HostPage.h"
 #include "HostWindow.h"
 #include "PointerPassThrough.h"
+#include "PointerRegions.h"
 #include "Tray.h"
 #include "WindowPositionMemory.h"
 #include "WindowSet.h"
 #include "core/AppIdentity.h"
 #include "core/DocumentTable.h"
 #include "core/PanelGeometry.h"
+#include "platform/Platform.h"
 
 namespace zelvo {
 namespace {
@@ -42,8 +44,9 @@ void logError(const std::string& message) { std::fprintf(stderr, "zelvo-chat: %s
 DesktopHost::DesktopHost() = default;
 
 DesktopHost::~DesktopHost() {
-  // The pass-through thread reads the windows, so it ends first.
+  // The pass-through thread and the region keeper read the windows, so they end first.
   passThrough_.reset();
+  pointerRegions_.reset();
   // Views, then their pages, then the profile they render with.
   for (auto& [label, window] : windows_) delete window;
   windows_.clear();
@@ -117,14 +120,20 @@ Result<bool> DesktopHost::setup() {
   panelState_.restore(CommandHandler::loadPanelSizes());
   panelState_.expanded = false;
   panelState_.bubbleEnabled = true;
-  // 2. The tray.
+  // 2. The tray, whose menu the bubble offers when the desktop has no tray.
   tray_ = std::make_unique<Tray>(*this);
-  // 3. The pointer pass-through loop, on its own thread from now on.
+  if (auto bubble = window(QString::fromUtf8(kBubble))) tray_->offerMenuOn(bubble.value());
+  // 3. Pointer pass-through: input regions where the window system routes the
+  // pointer by them, else the polling loop on its own thread from now on.
   auto bubble = window(QString::fromUtf8(kBubble));
   if (!bubble) return Failure{bubble.error()};
   auto panel = window(QString::fromUtf8(kPanel));
   if (!panel) return Failure{panel.error()};
-  passThrough_ = std::make_unique<PointerPassThrough>(bubble.value(), panel.value());
+  if (platform::supportsInputRegions()) {
+    pointerRegions_ = std::make_unique<PointerRegions>(bubble.value(), panel.value());
+  } else {
+    passThrough_ = std::make_unique<PointerPassThrough>(bubble.value(), panel.value());
+  }
   // 4. The indicator ignores the pointer for good (its window flags say so).
   // 5. First-run placement of the bubble.
   if (!positions_->fileExists()) {

@@ -20,6 +20,7 @@ namespace zelvo {
 class CommandHandler;
 class HostWindow;
 class PointerPassThrough;
+class PointerRegions;
 class Tray;
 class WindowPositionMemory;
 
@@ -60,6 +61,7 @@ class DesktopHost : public QObject {
   std::unique_ptr<CommandHandler> commands_;
   std::unique_ptr<Tray> tray_;
   std::unique_ptr<PointerPassThrough> passThrough_;
+  std::unique_ptr<PointerRegions> pointerRegions_;
   std::unique_ptr<WindowPositionMemory> positions_;
 };
 

@@ -13,13 +13,32 @@ namespace zelvo {
 
 double scaleOf(const QScreen* screen) { return screen != nullptr ? screen->devicePixelRatio() : 1.0; }
 
+ScreenMapping mappingOf(const QScreen* screen) {
+  if (screen == nullptr) return {};
+  const QRect g = screen->geometry();
+  return {g.x(), g.y(), g.width(), g.height(), scaleOf(screen)};
+}
+
 WorkArea physicalWorkArea(const QScreen* screen) {
   const QRect area = screen->availableGeometry();
-  const double s = scaleOf(screen);
-  return {static_cast<std::int32_t>(std::lround(area.x() * s)), static_cast<std::int32_t>(std::lround(area.y() * s)),
-          static_cast<std::int32_t>(std::lround(area.width() * s)),
-          static_cast<std::int32_t>(std::lround(area.height() * s))};
+  return physicalRect(mappingOf(screen), area.x(), area.y(), area.width(), area.height());
 }
+
+namespace {
+
+// The screen that holds a physical point, else the primary one.
+QScreen* screenAtPhysicalPoint(Point point) {
+  const QList<QScreen*> screens = QGuiApplication::screens();
+  std::vector<ScreenMapping> mappings;
+  mappings.reserve(static_cast<std::size_t>(screens.size()));
+  for (const QScreen* screen : screens) mappings.push_back(mappingOf(screen));
+  if (const auto found = screenAtPhysical(mappings, point)) return screens.at(static_cast<qsizetype>(*found));
+  return QGuiApplication::primaryScreen();
+}
+
+int logicalLength(std::uint32_t physical, double scale) { return static_cast<int>(std::lround(physical / scale)); }
+
+}  // namespace
 
 HostWindow::HostWindow(const WindowConfig& config, QWebEnginePage* page) : label_(config.label), config_(config) {
   setPage(page);
@@ -27,7 +46,7 @@ HostWindow::HostWindow(const WindowConfig& config, QWebEnginePage* page) : label
   setWindowTitle(QString::fromUtf8(config.title));
   setAttribute(Qt::WA_TranslucentBackground);
   setAttribute(Qt::WA_ShowWithoutActivating, !config.takesFocusWhenCreated);
-  resize(config.innerSize);
+  setFixedSize(config.innerSize);
 }
 
 QScreen* HostWindow::currentScreen() const {
@@ -37,9 +56,8 @@ QScreen* HostWindow::currentScreen() const {
 }
 
 Point HostWindow::physicalPosition() const {
-  const double s = scaleOf(currentScreen());
   const QPoint p = frameGeometry().topLeft();
-  return {static_cast<std::int32_t>(std::lround(p.x() * s)), static_cast<std::int32_t>(std::lround(p.y() * s))};
+  return toPhysical(mappingOf(currentScreen()), p.x(), p.y());
 }
 
 Size HostWindow::physicalSize() const {
@@ -49,20 +67,24 @@ Size HostWindow::physicalSize() const {
           static_cast<std::uint32_t>(std::lround(size.height() * s))};
 }
 
-void HostWindow::setPhysicalPosition(Point position) {
-  const double s = scaleOf(currentScreen());
-  move(static_cast<int>(std::lround(position.x / s)), static_cast<int>(std::lround(position.y / s)));
-}
+void HostWindow::setPhysicalPosition(Point position) { setPhysicalGeometry(position, physicalSize()); }
 
-void HostWindow::setPhysicalSize(Size size) {
-  const double s = scaleOf(currentScreen());
-  resize(static_cast<int>(std::lround(size.width / s)), static_cast<int>(std::lround(size.height / s)));
-}
+void HostWindow::setPhysicalSize(Size size) { setPhysicalGeometry(physicalPosition(), size); }
 
 void HostWindow::setPhysicalGeometry(Point position, Size size) {
-  const double s = scaleOf(currentScreen());
-  setGeometry(static_cast<int>(std::lround(position.x / s)), static_cast<int>(std::lround(position.y / s)),
-              static_cast<int>(std::lround(size.width / s)), static_cast<int>(std::lround(size.height / s)));
+  // The screen the window lands on decides the scale, judged by the centre
+  // of where it is going.
+  const Point centre{static_cast<std::int32_t>(position.x + size.width / 2),
+                     static_cast<std::int32_t>(position.y + size.height / 2)};
+  const QScreen* screen = screenAtPhysicalPoint(centre);
+  const ScreenMapping mapping = mappingOf(screen);
+  const LogicalPoint topLeft = toLogical(mapping, position);
+  const QSize logical(logicalLength(size.width, mapping.scale), logicalLength(size.height, mapping.scale));
+  // The size is fixed for the window manager (no user resizing); the host
+  // alone changes it, here.
+  if (this->size() != logical || minimumSize() != logical || maximumSize() != logical) setFixedSize(logical);
+  setGeometry(
+      QRect(QPoint(static_cast<int>(std::lround(topLeft.x)), static_cast<int>(std::lround(topLeft.y))), logical));
 }
 
 void HostWindow::setIgnoresPointer(bool ignore) {
@@ -130,7 +152,13 @@ void HostWindow::hideEvent(QHideEvent* event) {
 }
 
 void HostWindow::showWindow() {
+  // Set on the native window before it is mapped, so the window manager
+  // takes the window in with them, and again after: a window manager that
+  // re-reads them at mapping gets the same answer.
+  const auto native = static_cast<std::uintptr_t>(winId());
+  platform::restrictWindowFunctions(native, config_.minimizable, config_.closable);
   show();
+  platform::restrictWindowFunctions(native, config_.minimizable, config_.closable);
   if (config_.onAllDesktops || config_.skipTaskbar) {
     platform::keepOnAllDesktopsAndOffTaskbar(static_cast<std::uintptr_t>(winId()));
   }

@@ -8,6 +8,7 @@
 #include "WindowSet.h"
 #include "core/PanelGeometry.h"
 #include "core/PassThroughLoop.h"
+#include "core/ScreenMapping.h"
 
 class QScreen;
 
@@ -73,8 +74,10 @@ class HostWindow : public QWebEngineView {
   std::atomic<double> scale_{1};
 };
 
-// Physical ↔ logical for a screen (its device pixel ratio).
+// Physical ↔ logical for a screen: its device pixel ratio, and its corner
+// that stays in physical pixels.
 double scaleOf(const QScreen* screen);
+ScreenMapping mappingOf(const QScreen* screen);
 WorkArea physicalWorkArea(const QScreen* screen);
 
 }  // namespace zelvo

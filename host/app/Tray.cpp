@@ -1,6 +1,8 @@
 #include "Tray.h"
 
 #include <QApplication>
+#include <QChildEvent>
+#include <QMouseEvent>
 #include <QPixmap>
 
 #include "CommandHandler.h"
@@ -62,6 +64,34 @@ Tray::Tray(DesktopHost& host) : host_(host) {
     if (auto ok = host_.commands().togglePanel(); !ok) logError(ok.error());
   });
   icon_.show();
+  if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+    logError("no system tray on this desktop: right-click the chat bubble for the menu");
+  }
+}
+
+void Tray::offerMenuOn(QWidget* bubble) { watch(bubble); }
+
+void Tray::watch(QObject* widget) {
+  // The web view takes the pointer in a child widget it creates as it
+  // renders, so its children are watched as they come.
+  widget->installEventFilter(this);
+  for (QObject* child : widget->children()) {
+    if (child->isWidgetType()) watch(child);
+  }
+}
+
+bool Tray::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::ChildAdded) {
+    QObject* child = static_cast<QChildEvent*>(event)->child();
+    if (child->isWidgetType()) watch(child);
+  } else if (event->type() == QEvent::MouseButtonPress && !QSystemTrayIcon::isSystemTrayAvailable()) {
+    const auto* press = static_cast<QMouseEvent*>(event);
+    if (press->button() == Qt::RightButton) {
+      menu_.popup(press->globalPosition().toPoint());
+      return true;
+    }
+  }
+  return QObject::eventFilter(watched, event);
 }
 
 void Tray::showUnread(std::uint32_t count) { icon_.setToolTip(QString::fromStdString(unreadTooltip(count))); }

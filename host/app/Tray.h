@@ -18,9 +18,18 @@ class Tray : public QObject {
   explicit Tray(DesktopHost& host);
 
   void showUnread(std::uint32_t count);
+
+  // Without a system tray the menu would be out of reach: a right click on
+  // `bubble` opens it there instead, for as long as no tray is present.
+  void offerMenuOn(QWidget* bubble);
   [[nodiscard]] std::string tooltip() const { return icon_.toolTip().toStdString(); }
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
+  void watch(QObject* widget);
+
   DesktopHost& host_;
   QMenu menu_;
   QSystemTrayIcon icon_;

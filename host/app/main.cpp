@@ -19,6 +19,7 @@ QString qstring(std::string_view text) { return QString::fromUtf8(text.data(), s
 int main(int argc, char* argv[]) {
   using namespace zelvo;
   platform::prepareWebEngine();
+  platform::chooseWindowSystem();
   DocumentSchemeHandler::registerScheme();
   QApplication::setApplicationName(qstring(kAppIdentifier));
   QApplication::setApplicationVersion(qstring(kVersion));

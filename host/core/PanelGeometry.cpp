@@ -125,6 +125,8 @@ bool pointerOnPanel(double dx, double dy, double width, double height, double sc
   return std::hypot(dx - (width - kAnchorX * scale), dy - (height - kAnchorY * scale)) <= kBubbleHitRadius * scale;
 }
 
+DockOffset panelDockedBubbleCentre() { return {kAnchorX, kAnchorY}; }
+
 Point indicatorPosition(const WorkArea& area, double scale, std::uint32_t indicatorWidth) {
   const std::int64_t free = std::int64_t{area.width} - indicatorWidth;
   const std::int64_t half = free / 2;  // integer division toward zero, as the placement rule says

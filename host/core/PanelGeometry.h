@@ -98,6 +98,14 @@ PanelResize resizePanel(const WorkArea& area, double scale, Point panelPosition,
 bool pointerOnBubble(double dx, double dy, double width, double height, double scale);
 bool pointerOnPanel(double dx, double dy, double width, double height, double scale);
 
+// The docked bubble's centre, in logical pixels from the panel window's right
+// and bottom edges.
+struct DockOffset {
+  double x = 0;
+  double y = 0;
+};
+DockOffset panelDockedBubbleCentre();
+
 }  // namespace zelvo
 
 namespace zelvo {

@@ -6,8 +6,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/ActivityReading.h"
+#include "core/InputRegion.h"
 #include "core/PassThroughLoop.h"
 #include "core/Result.h"
 
@@ -30,6 +32,11 @@ std::optional<std::string> hostName();
 // kept off the task bar and pager. Applied to a shown window.
 void keepOnAllDesktopsAndOffTaskbar(std::uintptr_t nativeWindow);
 
+// Tells the window manager that the user may move the window (and minimize or
+// close it where asked) but never maximize or resize it: its size is the
+// host's to set. Applied before the window is shown and again after.
+void restrictWindowFunctions(std::uintptr_t nativeWindow, bool minimizable, bool closable);
+
 }  // namespace zelvo::platform
 
 namespace zelvo::platform {
@@ -41,6 +48,17 @@ ActivityReading collectActivity();
 // The pointer's position on the whole desktop, in physical pixels. Safe to
 // call from any thread (the pass-through loop calls it from its own).
 std::optional<CursorPosition> cursorPosition();
+
+// Whether the window system routes the pointer by a window's input region.
+// Where it does, the parts of a window that take the pointer are set once per
+// change of its size and the pointer needs no polling; elsewhere the
+// pass-through loop decides round by round.
+bool supportsInputRegions();
+
+// Sets the parts of a shown window that take the pointer (physical pixels from
+// its top-left corner); outside them the pointer reaches what lies below. Key
+// input is not affected. Answers whether the window system accepted it.
+bool setInputRegion(std::uintptr_t nativeWindow, const std::vector<RegionRect>& rects);
 
 }  // namespace zelvo::platform
 
@@ -76,6 +94,10 @@ namespace zelvo::platform {
 // Settings the web engine must see before it starts. Its sandbox cannot run
 // for the superuser (tests and CI run as root), so it is switched off only then.
 void prepareWebEngine();
+
+// Picks the toolkit's window-system backend before the application object
+// exists: X11 on Linux unless one was chosen in QT_QPA_PLATFORM.
+void chooseWindowSystem();
 
 // Ends the event loop cleanly (as the tray's quit does) when the session asks
 // the program to terminate. Call once the application object exists.

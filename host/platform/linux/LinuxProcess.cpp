@@ -28,6 +28,14 @@ void prepareWebEngine() {
   }
 }
 
+void chooseWindowSystem() {
+  // The windows place themselves (the bubble in a corner, the panel beside
+  // it) and route the pointer by input regions; a Wayland compositor allows
+  // neither to a client, so under Wayland the X11 backend runs on XWayland.
+  // Someone who sets the backend explicitly keeps their choice.
+  ::setenv("QT_QPA_PLATFORM", "xcb", 0);
+}
+
 void quitOnTerminationRequest() {
   if (::socketpair(AF_UNIX, SOCK_STREAM, 0, terminationPipe) != 0) return;
   auto* notifier = new QSocketNotifier(terminationPipe[1], QSocketNotifier::Read, QCoreApplication::instance());

@@ -47,12 +47,27 @@ Result<std::filesystem::path> downloadsDirectory() {
 // shows a window on every virtual desktop unless it is moved; nothing to do.
 void keepOnAllDesktopsAndOffTaskbar(std::uintptr_t /*nativeWindow*/) {}
 
+// No maximize box and no sizing border: neither the title-bar gestures nor
+// the system menu can maximize or resize the window.
+void restrictWindowFunctions(std::uintptr_t nativeWindow, bool minimizable, bool /*closable*/) {
+  HWND window = reinterpret_cast<HWND>(nativeWindow);  // NOLINT: a window handle carried as an integer
+  if (window == nullptr) return;
+  LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
+  style &= ~static_cast<LONG_PTR>(WS_MAXIMIZEBOX | WS_THICKFRAME);
+  if (!minimizable) style &= ~static_cast<LONG_PTR>(WS_MINIMIZEBOX);
+  SetWindowLongPtrW(window, GWL_STYLE, style);
+  SetWindowPos(window, nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 }  // namespace zelvo::platform
 
 namespace zelvo::platform {
 
 // The web engine's sandbox works for every Windows account.
 void prepareWebEngine() {}
+
+// Windows has one window system.
+void chooseWindowSystem() {}
 
 // Windows programs are asked to end through their windows, not signals.
 void quitOnTerminationRequest() {}

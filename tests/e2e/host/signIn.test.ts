@@ -10,9 +10,9 @@ import { build } from 'vite';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { createServer, type DevServer } from '../../../devserver/src/server.ts';
 import type { PageSession } from '../lib/cdp.ts';
-import { startDisplay, visibleWindows, waitFor, type VirtualDisplay } from '../lib/display.ts';
+import { startDisplay, typeKeys, visibleWindows, waitFor, xdotool, type VirtualDisplay } from '../lib/display.ts';
 import { invoke, launchHost, newProfile, type HostProfile, type RunningHost } from '../lib/host.ts';
-import { click, fill, findByRole, queryByRole, textOf } from '../lib/screen.ts';
+import { click, findByRole, queryByRole, textOf } from '../lib/screen.ts';
 
 // The host's documents are built against the local chat server on this
 // address unless ZELVO_API_ORIGIN said otherwise, so the server has to be here.
@@ -121,8 +121,10 @@ describe('signing in inside the desktop host', () => {
     // The panel stayed open for the user to type in.
     expect(await panel.evaluate('document.visibilityState')).toBe('visible');
     expect(visibleWindows(display.env, 'Zelvo Chat')).toHaveLength(1);
-    await fill(await findByRole(panel, 'textbox', 'Email'), `  ${MEMBER.email} `);
-    await click(await findByRole(panel, 'button', 'Send code'));
+    // Typed on the keyboard with the mouse resting away from the panel: the
+    // window's pass-through of the pointer must leave its keys alone.
+    xdotool(display.env, 'windowactivate', '--sync', visibleWindows(display.env, 'Zelvo Chat')[0]!);
+    typeKeys(display.env, `  ${MEMBER.email} `, 'Return');
 
     await findByRole(panel, 'textbox', 'Sign-in code');
     expect(await panel.evaluate('document.querySelector("main p").textContent')).toBe(`Enter the code sent to ${MEMBER.email}.`);
@@ -142,8 +144,8 @@ describe('signing in inside the desktop host', () => {
     const code = await signInCode(MEMBER.email);
     const wrong = code === '000000' ? '111111' : '000000';
     // Letters and dashes are dropped as they are typed; the rest is the code.
-    await fill(await findByRole(panel, 'textbox', 'Sign-in code'), `${wrong.slice(0, 3)}-a${wrong.slice(3)}9`);
-    await click(await findByRole(panel, 'button', 'Sign in'));
+    expect((await findByRole(panel, 'textbox', 'Sign-in code')).states.focused).toBe(true);
+    typeKeys(display.env, `${wrong.slice(0, 3)}-a${wrong.slice(3)}9`, 'Return');
     // An alert takes no name from its text, so it is read as text.
     const alert = await findByRole(panel, 'alert', /.*/);
     expect(await textOf(alert)).toBe('That code isn’t right. Check the e-mail and try again.');
@@ -152,8 +154,9 @@ describe('signing in inside the desktop host', () => {
   });
 
   it('signs in with the right code and lands in the shell', async () => {
-    await fill(await findByRole(panel, 'textbox', 'Sign-in code'), await signInCode(MEMBER.email));
-    await click(await findByRole(panel, 'button', 'Sign in'));
+    await click(await findByRole(panel, 'textbox', 'Sign-in code'));
+    typeKeys(display.env, '', 'ctrl+a');
+    typeKeys(display.env, await signInCode(MEMBER.email), 'Return');
     await findByRole(panel, 'navigation', 'Main');
     expect(await pathname()).toBe('/');
     expect(await panel.evaluate('document.documentElement.classList.contains("layout-compact")')).toBe(true);

@@ -3,7 +3,15 @@
 import { execFileSync, spawn } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
-import { startDisplay, visibleWindows, waitFor, workArea, xdotool, type VirtualDisplay } from '../lib/display.ts';
+import {
+  startDisplay,
+  visibleWindows,
+  waitFor,
+  windowGeometry,
+  workArea,
+  xdotool,
+  type VirtualDisplay,
+} from '../lib/display.ts';
 import {
   configFile,
   HOST_BINARY,
@@ -63,7 +71,7 @@ describe('start-up', () => {
 
     // Nobody is signed in: the client asks the host to open the panel for signing in.
     await waitFor('the panel to open', async () => (await panel.evaluate('document.visibilityState')) === 'visible' || undefined);
-    expect(visibleWindows(display.env, 'Zelvo Chat')).toHaveLength(1);
+    await waitFor('the panel window to be mapped', () => visibleWindows(display.env, 'Zelvo Chat').length === 1 || undefined);
     expect(await monitor.evaluate('document.visibilityState')).toBe('hidden');
   });
 
@@ -80,7 +88,7 @@ describe('start-up', () => {
     expect(Date.now() - started).toBeLessThan(5000);
 
     await waitFor('the panel to open', async () => (await opened()).length === 1 || undefined);
-    expect(await panel.evaluate('document.visibilityState')).toBe('visible');
+    await waitFor('the panel window to be mapped', () => visibleWindows(display.env, 'Zelvo Chat').length === 1 || undefined);
     await waitFor('the panel to take the focus', () => panel.evaluate<boolean>('document.hasFocus()'));
     // The opening origin is the bubble's centre seen from the panel's corner.
     expect((await opened())[0]).toEqual({ originX: 382, originY: 654 });
@@ -140,6 +148,29 @@ describe('the window set', () => {
     expect(found.includes('_NET_WM_DESKTOP(CARDINAL) = 4294967295')).toBe(floating);
     // Motif hints with no decorations: the documents draw the whole window.
     expect(found).toMatch(/_MOTIF_WM_HINTS\(_MOTIF_WM_HINTS\) = 0x[0-9a-f]*[2-3], 0x[0-9a-f]+, 0x0/);
+  });
+
+  it.each(['Zelvo Chat', 'Zelvo Chat Bubble'])('keeps the window manager from maximizing or resizing %s', async (title) => {
+    profile = newProfile(display.env);
+    host = await launchSettled(profile);
+    if (title === 'Zelvo Chat') await invoke(await host.page('panel'), 'toggle_panel');
+    const window = await waitFor(`${title} to show`, () => visibleWindows(display.env, title)[0]);
+    const actions = await waitFor('the allowed actions', () => {
+      const text = execFileSync('xprop', ['-id', window, '_NET_WM_ALLOWED_ACTIONS'], { env: display.env, encoding: 'utf8' });
+      return text.includes('_NET_WM_ACTION_MOVE') ? text : undefined;
+    });
+    expect(actions).not.toMatch(/_NET_WM_ACTION_MAXIMIZE|_NET_WM_ACTION_RESIZE|_NET_WM_ACTION_FULLSCREEN/);
+    expect(actions.includes('_NET_WM_ACTION_CLOSE')).toBe(true);
+    expect(actions.includes('_NET_WM_ACTION_MINIMIZE')).toBe(title === 'Zelvo Chat');
+
+    // An explicit request to maximize (a desktop's keyboard shortcut, a script) changes nothing.
+    const before = windowGeometry(display.env, window);
+    execFileSync('wmctrl', ['-i', '-r', window, '-b', 'add,maximized_vert,maximized_horz'], { env: display.env });
+    // wmctrl answers before the window manager acts; a state read back after a round trip settles it.
+    execFileSync('wmctrl', ['-l'], { env: display.env });
+    const state = execFileSync('xprop', ['-id', window, '_NET_WM_STATE'], { env: display.env, encoding: 'utf8' });
+    expect(state).not.toContain('MAXIMIZED');
+    expect(windowGeometry(display.env, window)).toEqual(before);
   });
 });
 

@@ -130,6 +130,17 @@ export function visibleWindows(env: NodeJS.ProcessEnv, title: string): string[] 
   }
 }
 
+/**
+ * Types `text` with real X key events into whatever window has the keyboard
+ * focus, the pointer parked first in the desktop's top-left corner — away
+ * from every window of the program, as when a user's mouse rests elsewhere.
+ */
+export function typeKeys(env: NodeJS.ProcessEnv, text: string, ...keys: string[]): void {
+  xdotool(env, 'mousemove', '--sync', '2', '2');
+  if (text) xdotool(env, 'type', '--delay', '15', '--', text);
+  if (keys.length > 0) xdotool(env, 'key', '--clearmodifiers', ...keys);
+}
+
 export function screenshot(env: NodeJS.ProcessEnv, file: string): void {
   execFileSync('import', ['-window', 'root', file], { env });
 }
