@@ -1,6 +1,6 @@
 import fs from 'node:fs';
 import path from 'node:path';
-import Fastify, { type FastifyInstance, type FastifyServerOptions } from 'fastify';
+import Fastify, { type FastifyInstance } from 'fastify';
 import multipart from '@fastify/multipart';
 import websocket from '@fastify/websocket';
 import { loadSecrets } from './auth/secrets.js';
@@ -21,6 +21,7 @@ import { findLibreOffice, PreviewService } from './files/preview.js';
 import { registerFileRoutes } from './files/routes.js';
 import { corsHook, DEFAULT_CORS_ORIGINS, originCheck, ownOrigins } from './http/cors.js';
 import { HttpError } from './http/errors.js';
+import { logRequests } from './http/requestLog.js';
 import { registerAnalyticsRoutes } from './monitor/analytics.js';
 import { registerMonitorRoutes } from './monitor/routes.js';
 import { Hub } from './realtime/hub.js';
@@ -44,7 +45,7 @@ export interface ServerOptions {
   corsOrigins?: readonly string[];
   /** Log lines (the sign-in code among them); default: standard output. */
   log?: (line: string) => void;
-  /** Request logging through the framework's logger. Default off. */
+  /** One line per answered request through `log` (see http/requestLog.ts). Default off. */
   requestLog?: boolean;
   /** How long an upload may send nothing before it is answered 408 and its partial file removed. Default 30 s. */
   uploadIdleMs?: number;
@@ -78,11 +79,6 @@ export interface DevServer {
 const JSON_BODY_LIMIT = 1024 * 1024;
 const MAX_UPLOAD_BYTES = 150 * 1024 * 1024;
 
-/** Strips sign-in tokens from logged addresses. */
-export function redactUrl(url: string): string {
-  return url.replace(/([?&]token=)[^&]*/gi, '$1[redacted]');
-}
-
 export function createServer(options: ServerOptions): DevServer {
   const clock = options.clock ?? systemClock;
   const dataDir = path.resolve(options.dataDir);
@@ -94,15 +90,6 @@ export function createServer(options: ServerOptions): DevServer {
   let boundUrl: string | null = null;
   let webApp: FastifyInstance | null = null;
   let boundWebUrl: string | null = null;
-
-  const logger: FastifyServerOptions['logger'] = options.requestLog
-    ? {
-        level: 'info',
-        serializers: {
-          req: (req: { method: string; url: string }) => ({ method: req.method, url: redactUrl(req.url) }),
-        },
-      }
-    : false;
 
   const ctx: AppContext = {
     db,
@@ -128,7 +115,7 @@ export function createServer(options: ServerOptions): DevServer {
   const clientUrl = () => options.clientUrl ?? `${ctx.publicUrl()}/`;
 
   // Stopping ends every open connection, keep-alive ones included, so a stop never waits on a client.
-  const app = Fastify({ logger, bodyLimit: JSON_BODY_LIMIT, trustProxy: false, forceCloseConnections: true });
+  const app = Fastify({ logger: false, bodyLimit: JSON_BODY_LIMIT, trustProxy: false, forceCloseConnections: true });
   app.decorateRequest('user', null);
   requireAccessDeclarations(app);
   /** Pages served by this server itself (the built client) may open the event stream. */
@@ -148,6 +135,7 @@ export function createServer(options: ServerOptions): DevServer {
     }
   });
 
+  if (options.requestLog) logRequests(app, clock, ctx.log);
   app.addHook('onRequest', corsHook(corsOrigins));
 
   app.setErrorHandler((error: Error & { statusCode?: number; code?: string }, request, reply) => {
@@ -166,8 +154,7 @@ export function createServer(options: ServerOptions): DevServer {
       return reply.code(415).send({ error: 'Send the request body as JSON.' });
     }
     if (status >= 400 && status < 500) return reply.code(status).send({ error: error.message || 'Bad request.' });
-    request.log.error(error);
-    if (!options.requestLog) console.error(error);
+    console.error(error);
     return reply.code(500).send({ error: 'Something went wrong on the server. Please try again.' });
   });
   app.setNotFoundHandler((_request, reply) => reply.code(404).send({ error: 'Not found.' }));
@@ -216,6 +203,7 @@ export function createServer(options: ServerOptions): DevServer {
           clientDir: options.clientDir,
           corsOrigins,
         });
+        if (options.requestLog) logRequests(webApp, clock, ctx.log, () => `[:${boundWebUrl ? new URL(boundWebUrl).port : options.webPort}]`);
         await webApp.listen({ port: options.webPort, host });
         const webAddress = webApp.server.address();
         if (!webAddress || typeof webAddress === 'string') throw new Error('unexpected server address');

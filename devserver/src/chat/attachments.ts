@@ -268,7 +268,7 @@ export function registerAttachmentRoutes(app: FastifyInstance, ctx: AppContext):
       const pdf = await ctx.previews.deckAsPdf(row.blob_id, file, extensionFor(row.mime_type));
       return sendFile(reply, pdf, 'application/pdf', contentDisposition('inline', pdfName));
     } catch (error) {
-      request.log.warn({ err: error }, 'slide deck conversion failed');
+      console.error('slide deck conversion failed:', error);
       return reply.code(422).send({ error: 'This presentation couldn’t be converted for preview. Download it instead.' });
     }
   });
