@@ -74,9 +74,9 @@ describe('event stream against the chat server', () => {
       expect(events).toEqual([{ type: 'reconnected', data: null }]);
 
       const userId = (server.ctx.db.prepare('SELECT id FROM users WHERE email = ?').get('hana@lumen.example') as { id: string }).id;
-      server.ctx.emit([userId], 'channel_updated', { id: 'c-1' });
+      server.ctx.emit([userId], 'channel_updated', { channelId: 'c-1' });
       await until(() => events.length === 2, 'an event from the restarted server');
-      expect(events[1]).toEqual({ type: 'channel_updated', data: { id: 'c-1' } });
+      expect(events[1]).toEqual({ type: 'channel_updated', data: { channelId: 'c-1' } });
     } finally {
       stop();
     }
