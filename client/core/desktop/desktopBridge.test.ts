@@ -34,6 +34,13 @@ describe('the desktop bridge in the host', () => {
     ['flashIndicator', (b) => b.flashIndicator(), 'flash_indicator', {}],
     ['openExternal', (b) => b.openExternal('https://www.zelvo.test/x'), 'opener.open_url', { url: 'https://www.zelvo.test/x' }],
     ['startDragging', (b) => b.startDragging(), 'window.start_dragging', {}],
+    ['showNotification', (b) => b.showNotification('Marcus Lee', 'Hi'), 'notification.show', { title: 'Marcus Lee', body: 'Hi' }],
+    [
+      'showNotification with extra',
+      (b) => b.showNotification('Marcus Lee', 'Hi', { channelId: 'c-1' }),
+      'notification.show',
+      { title: 'Marcus Lee', body: 'Hi', extra: { channelId: 'c-1' } },
+    ],
   ])('%s sends %s', async (_operation, call, command, args) => {
     const { host } = fakeHost();
     await expect(call(createDesktopBridge(host))).resolves.toBeUndefined();
@@ -76,6 +83,8 @@ describe('the desktop bridge outside the host', () => {
   const bridge = createDesktopBridge(undefined);
 
   it.each<[string, Call, unknown]>([
+    ['notificationPermission', (b) => b.notificationPermission(), 'denied'],
+    ['requestNotificationPermission', (b) => b.requestNotificationPermission(), 'denied'],
     ['togglePanel', (b) => b.togglePanel(), undefined],
     ['hidePanel', (b) => b.hidePanel(), undefined],
     ['dockBubble', (b) => b.dockBubble(), undefined],
@@ -101,6 +110,7 @@ describe('the desktop bridge outside the host', () => {
   it.each<[string, Call]>([
     ['saveDownload', (b) => b.saveDownload(new ArrayBuffer(1), 'a.txt')],
     ['revealInFolder', (b) => b.revealInFolder('/tmp/a.txt')],
+    ['showNotification', (b) => b.showNotification('t', 'b')],
   ])('%s is refused', async (_operation, call) => {
     await expect(call(bridge)).rejects.toThrow('only available in the desktop app');
   });

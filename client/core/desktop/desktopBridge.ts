@@ -17,7 +17,12 @@ export interface HostEvents {
   'panel:close': null;
   unread: number;
   'monitor:flash': null;
+  /** The default action of a notification shown with `extra` was invoked (the panel is opened by the host). */
+  'notification:action': { extra: Record<string, unknown> };
 }
+
+/** The page-level notification permission. */
+export type NotificationPermissionState = 'default' | 'granted' | 'denied';
 
 export type HostEventName = keyof HostEvents;
 
@@ -41,6 +46,13 @@ export interface DesktopBridge {
   openExternal(url: string): Promise<void>;
   /** Lets the pointer move the current window until the button is released. */
   startDragging(): Promise<void>;
+  /** The notification permission as it stands, without asking. */
+  notificationPermission(): Promise<NotificationPermissionState>;
+  /** Whether the system grants notifications; asked when the permission is "default". */
+  isNotificationPermissionGranted(): Promise<boolean>;
+  requestNotificationPermission(): Promise<NotificationPermissionState>;
+  /** Shows a notification; `extra` comes back with `notification:action` when it is clicked. */
+  showNotification(title: string, body: string, extra?: Record<string, unknown>): Promise<void>;
   /** Whether the current window is shown on the screen. */
   isWindowVisible(): Promise<boolean>;
   /** Subscribes to a host event for this window; resolves to the unsubscribe function. */
@@ -51,6 +63,9 @@ export interface DesktopBridge {
 export interface HostObject extends DesktopHost {
   invokeBytes?(command: string, body: Blob | ArrayBuffer, headers: Record<string, string>): Promise<unknown>;
 }
+
+const permissionState = (answer: unknown): NotificationPermissionState =>
+  answer === 'granted' || answer === 'default' ? answer : 'denied';
 
 const nothing = async (): Promise<void> => undefined;
 
@@ -76,6 +91,10 @@ export function createDesktopBridge(host: HostObject | undefined): DesktopBridge
       flashIndicator: nothing,
       openExternal: nothing,
       startDragging: nothing,
+      notificationPermission: async () => 'denied',
+      isNotificationPermissionGranted: async () => false,
+      requestNotificationPermission: async () => 'denied',
+      showNotification: () => desktopOnly('Desktop notifications'),
       // Outside the host the page is its own window, shown while it runs.
       isWindowVisible: async () => true,
       on: async () => () => undefined,
@@ -105,6 +124,10 @@ export function createDesktopBridge(host: HostObject | undefined): DesktopBridge
     flashIndicator: () => command('flash_indicator'),
     openExternal: (url) => command('opener.open_url', { url }),
     startDragging: () => command('window.start_dragging'),
+    notificationPermission: async () => permissionState(await host.invoke('notification.permission_state', {})),
+    isNotificationPermissionGranted: async () => (await host.invoke('notification.is_permission_granted', {})) === true,
+    requestNotificationPermission: async () => permissionState(await host.invoke('notification.request_permission', {})),
+    showNotification: (title, body, extra) => command('notification.show', extra === undefined ? { title, body } : { title, body, extra }),
     isWindowVisible: async () => (await host.invoke('window.is_visible', {})) === true,
     on: (event, callback) => host.listen(event, (payload) => callback(payload as HostEvents[typeof event])),
   };
