@@ -2,3 +2,5 @@
 
 export { ChatPage } from './ChatPage';
 export { UnreadRefresher } from './conversations/UnreadRefresher';
+export { Notifications } from './notifications/Notifications';
+export { NotificationsCard } from './notifications/NotificationsCard';

@@ -1,6 +1,6 @@
 import type { AppPages } from '../../../client/core/app/AppRoutes';
 import { ComingSoon } from '../../../client/core/app/ComingSoon';
-import { ChatPage, UnreadRefresher } from '../../../client/chat';
+import { ChatPage, Notifications, UnreadRefresher } from '../../../client/chat';
 
 /** The pages of the panel's navigation. */
 export const pages: AppPages = {
@@ -12,4 +12,9 @@ export const pages: AppPages = {
 };
 
 /** Work that runs while a user with the chat module is signed in, whatever page is shown. */
-export const signedInWork = <UnreadRefresher />;
+export const signedInWork = (
+  <>
+    <UnreadRefresher />
+    <Notifications />
+  </>
+);
