@@ -254,4 +254,23 @@ describe('chat page', () => {
     drag('dragleave', files);
     expect(screen.queryByText('Drop to send to General')).toBeNull();
   });
+  it('opens a picture in the photo viewer among the conversation’s pictures in timeline order, and closes it with another conversation', async () => {
+    const picture = (id: string, fileName: string) => makeAttachment({ id, fileName, mimeType: 'image/png', fileUrl: `http://files.test/${id}.webp` });
+    serve([general, direct], {
+      'c-1': [
+        fromGrace({ id: 'm-1', body: null, attachments: [picture('p-1', 'first.png'), makeAttachment({ id: 'd-1' }), picture('p-2', 'second.png')] }),
+        mine({ id: 'm-2', body: 'and one more', attachments: [picture('p-3', 'third.png')] }),
+      ],
+    });
+    openChat();
+    await userEvent.click(await screen.findByRole('button', { name: 'View photo third.png' }));
+    const viewer = screen.getByRole('dialog', { name: 'Photo 3 of 3' });
+    expect(within(viewer).getByRole('img', { name: 'third.png' })).toHaveAttribute('src', 'http://files.test/p-3.webp');
+    expect(within(viewer).getByText(/^Ada Lovelace · /)).toBeInTheDocument();
+    await userEvent.click(within(viewer).getByRole('button', { name: 'Previous photo' }));
+    expect(screen.getByRole('dialog', { name: 'Photo 2 of 3' })).toContainElement(screen.getByRole('img', { name: 'second.png' }));
+
+    act(() => window.dispatchEvent(new CustomEvent('zelvo:open-channel', { detail: 'c-2' })));
+    await waitFor(() => expect(screen.queryByRole('dialog', { name: /^Photo/ })).toBeNull());
+  });
 });

@@ -19,13 +19,17 @@ import { ThreadHeader } from './conversations/ThreadHeader';
 import { useConversations } from './conversations/useConversations';
 import type { Attachment } from './records';
 import { deleteInBatches, deleteManyTitle, notDeletedTitle } from './timeline/bulkDelete';
-import { useDownloads } from './timeline/downloads';
 import type { RowActions } from './timeline/MessageRow';
 import { SelectionBar } from './timeline/SelectionBar';
 import { Timeline } from './timeline/Timeline';
 import { useSelection } from './timeline/useSelection';
 import { useTimeline } from './timeline/useTimeline';
 import { MenuIcon } from './ui/chatIcons';
+import type { FileRecord } from './viewers/attachmentKinds';
+import { useDownloads } from './viewers/downloads';
+import { OpenDocument } from './viewers/OpenDocument';
+import { PhotoViewer } from './viewers/PhotoViewer';
+import { timelinePhotos } from './viewers/timelinePhotos';
 import styles from './conversations/ChatPage.module.css';
 
 const messageOfError = (error: unknown) => (error instanceof Error && error.message !== '' ? error.message : null);
@@ -52,6 +56,13 @@ function ChatPageFor({ user }: { user: SessionUser }) {
   const timeline = useTimeline(selectedId);
   const selection = useSelection(timeline.messages, self, selectedId);
   const { progress: downloads, download } = useDownloads(dialogs);
+  // The viewers: the photo viewer over the conversation's pictures, closed with a change of conversation.
+  const photos = useMemo(() => timelinePhotos(timeline.messages ?? []), [timeline.messages]);
+  const [photoIndex, setPhotoIndex] = useState<number | null>(null);
+  const [openedDocument, setOpenedDocument] = useState<FileRecord | null>(null);
+  useEffect(() => setPhotoIndex(null), [selectedId]);
+  const photosNow = useRef(photos);
+  photosNow.current = photos;
 
   // Realtime: the timeline changes in place; the list reloads for the server's counts and order.
   useRealtime((event) => {
@@ -151,9 +162,8 @@ function ChatPageFor({ user }: { user: SessionUser }) {
         }
       },
       togglePick: selection.toggle,
-      // The photo and document viewers open these; until they exist a click does nothing.
-      openPhoto: () => undefined,
-      openDocument: () => undefined,
+      openPhoto: (attachment) => setPhotoIndex(photosNow.current.findIndex((photo) => photo.id === attachment.id)),
+      openDocument: setOpenedDocument,
       download: (attachment) => void download(attachment),
     }),
     [dialogs, selection.toggle, download],
@@ -314,6 +324,8 @@ function ChatPageFor({ user }: { user: SessionUser }) {
           </>
         )}
       </section>
+      <PhotoViewer photos={photos} index={photoIndex} onIndex={setPhotoIndex} />
+      <OpenDocument file={openedDocument} onClose={() => setOpenedDocument(null)} />
     </div>
   );
 }

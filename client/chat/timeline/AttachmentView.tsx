@@ -1,14 +1,8 @@
 import { formatSize } from '../composer/uploadPolicy';
 import type { Attachment } from '../records';
 import { FileKindIcon, FileName } from '../ui/FileName';
+import { opensIn } from '../viewers/attachmentKinds';
 import styles from './MessageRow.module.css';
-
-/** Files that open in the document viewer rather than download. */
-const VIEWER_TYPES = new Set([
-  'application/pdf',
-  'application/vnd.ms-powerpoint',
-  'application/vnd.openxmlformats-officedocument.presentationml.presentation',
-]);
 
 interface AttachmentViewProps {
   readonly attachment: Attachment;
@@ -23,23 +17,23 @@ interface AttachmentViewProps {
 
 export function AttachmentView({ attachment, progress, onOpenPhoto, onOpenDocument, onDownload, inert }: AttachmentViewProps) {
   const { fileName, mimeType } = attachment;
-  if (mimeType.startsWith('image/')) {
+  const opens = opensIn(mimeType);
+  if (opens === 'photo') {
     return (
       <button type="button" className={styles.photo} aria-label={`View photo ${fileName}`} tabIndex={inert ? -1 : undefined} onClick={inert ? undefined : onOpenPhoto}>
         <img src={attachment.fileUrl} alt="" loading="lazy" />
       </button>
     );
   }
-  const opens = VIEWER_TYPES.has(mimeType);
   const downloading = progress !== undefined;
   return (
     <button
       type="button"
       className={styles.file}
-      title={`${opens ? 'Open' : 'Download'} ${fileName}`}
+      title={`${opens === 'document' ? 'Open' : 'Download'} ${fileName}`}
       disabled={downloading}
       tabIndex={inert ? -1 : undefined}
-      onClick={inert ? undefined : opens ? onOpenDocument : onDownload}
+      onClick={inert ? undefined : opens === 'document' ? onOpenDocument : onDownload}
     >
       <FileKindIcon mimeType={mimeType} />
       <FileName name={fileName} className={styles.fileName} />

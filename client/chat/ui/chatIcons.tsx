@@ -20,3 +20,7 @@ export const SlidesIcon = icon(['M3 5h18v11H3Z', 'M12 16v4', 'M8 20h8']);
 export const PackageIcon = icon(['M12 3 20 7.5v9L12 21l-8-4.5v-9Z', 'M4 7.5 12 12l8-4.5', 'M12 12v9']);
 export const FileIcon = icon(['M6 3h8l4 4v14H6Z', 'M14 3v4h4']);
 export const ArchiveIcon = icon(['M4 5h16v4H4Z', 'M5 9v10h14V9', 'M10 13h4']);
+export const MinusIcon = icon(['M5 12h14']);
+export const ChevronLeftIcon = icon(['M15 5l-7 7 7 7']);
+export const ChevronRightIcon = icon(['M9 5l7 7-7 7']);
+export const DownloadIcon = icon(['M12 4v11', 'M7 10l5 5 5-5', 'M5 20h14']);

@@ -4,19 +4,34 @@ import type { DialogService } from '../../core/dialogs';
 import { environment } from '../../core/env/environment';
 import { attachments } from '../../core/transport/catalogue';
 import { formatSize } from '../composer/uploadPolicy';
-import type { Attachment } from '../records';
 import { isolateName } from '../ui/isolate';
+import { isImage, saveName, type FileRecord } from './attachmentKinds';
 
-// Downloading a file attachment: asked first, then saved to the Downloads
-// folder by the desktop host, or handed to the browser elsewhere.
+// Downloading an attachment: asked first, then saved to the Downloads folder by
+// the desktop host (which answers the path, offered to show in its folder), or
+// handed to the browser's own download elsewhere.
 
 const OBJECT_URL_LIFETIME_MS = 30_000;
 
-function handToBrowser(bytes: ArrayBuffer, attachment: Attachment): void {
-  const url = URL.createObjectURL(new Blob([bytes], { type: attachment.mimeType }));
+/** The download flow's words for one file; names are isolated from the text around them. */
+export function downloadTexts(file: Pick<FileRecord, 'fileName' | 'mimeType' | 'sizeBytes'>, desktop: boolean) {
+  const noun = isImage(file.mimeType) ? 'image' : 'file';
+  const place = desktop ? 'will be saved to your Downloads folder.' : 'will be saved to your device.';
+  return {
+    askTitle: `Download this ${noun}?`,
+    askMessage: `"${isolateName(saveName(file))}" (${formatSize(file.sizeBytes)}) ${place}`,
+    failedTitle: `Couldn't download the ${noun}`,
+    savedMessage: (path: string) => `Saved to ${isolateName(path)}`,
+  };
+}
+
+export const failureMessage = (error: unknown) => (error instanceof Error && error.message !== '' ? error.message : 'Please try again.');
+
+function handToBrowser(bytes: ArrayBuffer, name: string, mimeType: string): void {
+  const url = URL.createObjectURL(new Blob([bytes], { type: mimeType }));
   const link = document.createElement('a');
   link.href = url;
-  link.download = attachment.fileName;
+  link.download = name;
   link.rel = 'noopener';
   document.body.append(link);
   link.click();
@@ -24,9 +39,11 @@ function handToBrowser(bytes: ArrayBuffer, attachment: Attachment): void {
   setTimeout(() => URL.revokeObjectURL(url), OBJECT_URL_LIFETIME_MS);
 }
 
-/** The chat page's downloads: progress by attachment id, one download per id at a time. */
+export type DownloadProgress = ReadonlyMap<string, number>;
+
+/** One view's downloads: progress by attachment id, at most one download per id at a time. */
 export function useDownloads(dialogs: DialogService) {
-  const [progress, setProgress] = useState<ReadonlyMap<string, number>>(new Map());
+  const [progress, setProgress] = useState<DownloadProgress>(new Map());
   const running = useRef(new Set<string>());
 
   const setFraction = useCallback((id: string, fraction: number | null) => {
@@ -39,36 +56,39 @@ export function useDownloads(dialogs: DialogService) {
   }, []);
 
   const download = useCallback(
-    async (attachment: Attachment) => {
-      if (running.current.has(attachment.id)) return;
-      running.current.add(attachment.id);
+    async (file: FileRecord) => {
+      if (running.current.has(file.id)) return;
+      running.current.add(file.id);
+      const texts = downloadTexts(file, environment.isDesktop);
       try {
-        const place = environment.isDesktop ? 'will be saved to your Downloads folder.' : 'will be saved to your device.';
-        const confirmed = await dialogs.confirm({
-          title: 'Download this file?',
-          message: `"${isolateName(attachment.fileName)}" (${formatSize(attachment.sizeBytes)}) ${place}`,
-          confirmLabel: 'Download',
-        });
+        const confirmed = await dialogs.confirm({ title: texts.askTitle, message: texts.askMessage, confirmLabel: 'Download' });
         if (!confirmed) return;
-        setFraction(attachment.id, 0);
+        setFraction(file.id, 0);
+        let path: string;
         try {
-          const bytes = await attachments.download(attachment.id, (fraction) => setFraction(attachment.id, fraction));
+          const bytes = await attachments.download(file.id, (fraction) => setFraction(file.id, fraction));
           if (!environment.isDesktop) {
-            handToBrowser(bytes, attachment);
+            handToBrowser(bytes, saveName(file), file.mimeType);
             return;
           }
-          const path = await desktopBridge.saveDownload(bytes, attachment.fileName);
-          setFraction(attachment.id, null);
-          const reveal = await dialogs.confirm({ title: 'Download complete', message: `Saved to ${isolateName(path)}`, confirmLabel: 'Show in folder', cancelLabel: 'Close' });
-          if (reveal) await desktopBridge.revealInFolder(path);
+          path = await desktopBridge.saveDownload(bytes, saveName(file));
         } catch (error) {
-          setFraction(attachment.id, null);
-          const message = error instanceof Error && error.message !== '' ? error.message : 'Please try again.';
-          await dialogs.alert({ title: "Couldn't download the file", message });
+          setFraction(file.id, null);
+          await dialogs.alert({ title: texts.failedTitle, message: failureMessage(error) });
+          return;
+        }
+        setFraction(file.id, null);
+        const reveal = await dialogs.confirm({ title: 'Download complete', message: texts.savedMessage(path), confirmLabel: 'Show in folder', cancelLabel: 'Close' });
+        if (reveal) {
+          try {
+            await desktopBridge.revealInFolder(path);
+          } catch (error) {
+            await dialogs.alert({ title: texts.failedTitle, message: failureMessage(error) });
+          }
         }
       } finally {
-        running.current.delete(attachment.id);
-        setFraction(attachment.id, null);
+        running.current.delete(file.id);
+        setFraction(file.id, null);
       }
     },
     [dialogs, setFraction],
