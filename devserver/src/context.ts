@@ -5,6 +5,7 @@ import type { Clock, Stamper } from './clock.js';
 import type { Db } from './db/open.js';
 import type { Hub } from './realtime/hub.js';
 import type { ChatEvents } from './chat/events.js';
+import type { PushSender } from './chat/pushSender.js';
 import type { FileStore } from './files/store.js';
 import type { PreviewService } from './files/preview.js';
 
@@ -34,6 +35,8 @@ export interface AppContext {
   files: FileStore;
   previews: PreviewService;
   vapidPublicKey: string;
+  /** Web push for members without an open event stream. */
+  push: PushSender;
   testMode: boolean;
   log: (line: string) => void;
   /** The address clients reach this server at, used to build file and photo URLs. */

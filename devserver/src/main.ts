@@ -23,7 +23,12 @@ const usage = `Usage: npm start -w devserver -- [options]
   --no-seed           start a new database empty
   --reset             delete the database and stored files, then seed afresh
   --quiet             no request log
-  --help`;
+  --help
+
+Web push identity (environment only, so the private key stays out of process listings):
+  ZELVO_VAPID_PUBLIC_KEY and ZELVO_VAPID_PRIVATE_KEY  the key pair, base64url (default: the pair
+                      generated into the data folder on first start)
+  ZELVO_VAPID_SUBJECT a mailto: or https: contact for push services (default mailto:admin@localhost)`;
 
 const { values } = parseArgs({
   options: {
@@ -84,6 +89,12 @@ if (!Number.isFinite(uploadIdleSeconds) || uploadIdleSeconds <= 0) {
   console.error(`--upload-idle must be a number of seconds above 0, not "${uploadIdleText}".`);
   process.exit(2);
 }
+const vapidPair = [env.ZELVO_VAPID_PUBLIC_KEY, env.ZELVO_VAPID_PRIVATE_KEY];
+if (vapidPair.filter(Boolean).length === 1) {
+  console.error('Set both ZELVO_VAPID_PUBLIC_KEY and ZELVO_VAPID_PRIVATE_KEY, or neither.');
+  process.exit(2);
+}
+const vapidKeys = vapidPair[0] && vapidPair[1] ? { publicKey: vapidPair[0], privateKey: vapidPair[1] } : undefined;
 let server: Awaited<ReturnType<typeof startServer>>;
 try {
   server = await startServer({
@@ -99,6 +110,8 @@ try {
     uploadIdleMs: uploadIdleSeconds * 1000,
     seed: values['no-seed'] !== true,
     requestLog: values.quiet !== true,
+    vapidKeys,
+    vapidSubject: env.ZELVO_VAPID_SUBJECT,
   });
 } catch (error) {
   const code = (error as NodeJS.ErrnoException).code;

@@ -1,4 +1,5 @@
 import fs from 'node:fs';
+import type { Agent } from 'node:https';
 import path from 'node:path';
 import Fastify, { type FastifyInstance } from 'fastify';
 import multipart from '@fastify/multipart';
@@ -12,6 +13,7 @@ import { registerAttachmentRoutes } from './chat/attachments.js';
 import { registerChannelRoutes } from './chat/channels.js';
 import { registerMessageRoutes } from './chat/messages.js';
 import { registerPushRoutes } from './chat/push.js';
+import { createPushSender } from './chat/pushSender.js';
 import { Stamper, systemClock, type Clock } from './clock.js';
 import { registerCompanyRoutes } from './company/routes.js';
 import type { AppContext } from './context.js';
@@ -63,6 +65,12 @@ export interface ServerOptions {
    * was not opened from a client page; default: the client this server serves, `{url}/`.
    */
   clientUrl?: string;
+  /** The VAPID key pair (base64url); default: the pair generated into the data folder. */
+  vapidKeys?: { publicKey: string; privateKey: string };
+  /** Contact address push services see with each push; default mailto:admin@localhost. */
+  vapidSubject?: string;
+  /** TLS settings for reaching push services (tests trust their own stand-in). */
+  pushAgent?: Agent;
 }
 
 export interface DevServer {
@@ -86,6 +94,8 @@ export function createServer(options: ServerOptions): DevServer {
   const db = openDatabase(dataDir);
   const secrets = loadSecrets(dataDir);
   const hub = new Hub();
+  const vapid = options.vapidKeys ?? { publicKey: secrets.vapidPublicKey, privateKey: secrets.vapidPrivateKey };
+  const log = options.log ?? ((line: string) => console.log(line));
   const corsOrigins = options.corsOrigins ?? DEFAULT_CORS_ORIGINS;
   let boundUrl: string | null = null;
   let webApp: FastifyInstance | null = null;
@@ -100,9 +110,16 @@ export function createServer(options: ServerOptions): DevServer {
     hub,
     files: new FileStore(dataDir, options.uploadIdleMs),
     previews: new PreviewService(dataDir, options.libreOffice === undefined ? findLibreOffice() : options.libreOffice),
-    vapidPublicKey: secrets.vapidPublicKey,
+    vapidPublicKey: vapid.publicKey,
+    push: createPushSender({
+      db,
+      vapid: { ...vapid, subject: options.vapidSubject ?? 'mailto:admin@localhost' },
+      isConnected: (userId) => hub.isConnected(userId),
+      log,
+      agent: options.pushAgent,
+    }),
     testMode: options.testMode === true,
-    log: options.log ?? ((line) => console.log(line)),
+    log,
     publicUrl: () => {
       if (options.publicUrl) return options.publicUrl.replace(/\/+$/, '');
       if (!boundUrl) throw new Error('the server is not listening yet');
@@ -214,6 +231,8 @@ export function createServer(options: ServerOptions): DevServer {
       for (const client of app.websocketServer?.clients ?? []) client.terminate();
       await webApp?.close();
       await app.close();
+      // Pushes under way may still remove an expired subscription.
+      await ctx.push.settled();
       db.close();
     },
   };

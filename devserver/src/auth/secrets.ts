@@ -1,4 +1,4 @@
-import { generateKeyPairSync, randomBytes } from 'node:crypto';
+import { createPrivateKey, generateKeyPairSync, randomBytes } from 'node:crypto';
 import fs from 'node:fs';
 import path from 'node:path';
 
@@ -10,6 +10,8 @@ export interface ServerSecrets {
   tokenKey: Uint8Array;
   codeKey: Buffer;
   vapidPublicKey: string;
+  /** The VAPID private key as web push wants it: the raw scalar, base64url. */
+  vapidPrivateKey: string;
 }
 
 function readOrCreate(file: string, create: () => string): string {
@@ -48,10 +50,11 @@ export function loadSecrets(dataDir: string): ServerSecrets {
         privateKey: privateKey.export({ format: 'pem', type: 'pkcs8' }),
       });
     }),
-  ) as { publicKey: string };
+  ) as { publicKey: string; privateKey: string };
   return {
     tokenKey: new Uint8Array(Buffer.from(tokenKey.trim(), 'base64')),
     codeKey: Buffer.from(codeKey.trim(), 'base64'),
     vapidPublicKey: vapid.publicKey,
+    vapidPrivateKey: createPrivateKey(vapid.privateKey).export({ format: 'jwk' }).d as string,
   };
 }

@@ -54,7 +54,9 @@ export function postMessage(
       .run(lastInsertRowid, channel.id, authorId);
   })();
   const message = messageById(ctx, messageId)!;
-  ctx.emit(memberIds(ctx, channel.id), 'message', message);
+  const recipients = memberIds(ctx, channel.id);
+  ctx.emit(recipients, 'message', message);
+  ctx.push.messagePosted(channel, recipients, message);
   return message;
 }
 

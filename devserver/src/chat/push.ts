@@ -5,8 +5,8 @@ import { badRequest, conflict } from '../http/errors.js';
 import { nullable, num, object, oneOf, optional, parseBody, str } from '../http/validate.js';
 
 /**
- * Web push subscriptions and mobile device tokens, stored per user. This server keeps
- * them so the client's set-up works end to end; it does not deliver pushes itself.
+ * Web push subscriptions and mobile device tokens, stored per user. Pushes go out from
+ * `pushSender.ts`; device tokens are kept for the mobile shell but get no pushes here.
  */
 export function registerPushRoutes(app: FastifyInstance, ctx: AppContext): void {
   const { db } = ctx;

@@ -87,6 +87,11 @@ export class Hub {
     }
   }
 
+  /** Whether the user has at least one open stream. */
+  isConnected(userId: string): boolean {
+    return (this.byUser.get(userId)?.size ?? 0) > 0;
+  }
+
   connectionCount(): number {
     let count = 0;
     for (const entries of this.byUser.values()) count += entries.size;
