@@ -53,6 +53,45 @@ function cpu(root: number): { tree: number; threads: Record<string, number> } {
 const status = (pid: number, key: string) =>
   Number(new RegExp(`^${key}:\\s+(\\d+) kB`, 'm').exec(readFileSync(`/proc/${pid}/status`, 'utf8'))?.[1] ?? 0) / 1024;
 
+/** Resident memory (MiB) of a process and all its descendants. */
+function treeResident(root: number): number {
+  const parents = new Map<number, number>();
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const text = readFileSync(`/proc/${entry}/stat`, 'utf8');
+      parents.set(Number(entry), Number(text.slice(text.lastIndexOf(')') + 2).split(' ')[1]));
+    } catch {
+      /* gone */
+    }
+  }
+  const inTree = (pid: number): boolean => pid === root || (pid > 1 && parents.has(pid) && inTree(parents.get(pid)!));
+  let total = 0;
+  for (const pid of parents.keys()) {
+    if (!inTree(pid)) continue;
+    try {
+      total += status(pid, 'VmRSS');
+    } catch {
+      /* gone */
+    }
+  }
+  return total;
+}
+
+/** Samples the tree's resident memory every 10 ms until stopped; answers the peak above the first sample. */
+function peakAbove(root: number): { stop(): number } {
+  const start = treeResident(root);
+  let peak = start;
+  const timer = setInterval(() => (peak = Math.max(peak, treeResident(root))), 10);
+  return {
+    stop() {
+      clearInterval(timer);
+      peak = Math.max(peak, treeResident(root));
+      return peak - start;
+    },
+  };
+}
+
 const display = await startDisplay();
 const profile = newProfile(display.env);
 const host = await launchSettled(profile);
@@ -73,39 +112,53 @@ try {
   console.log(`    of it the pass-through thread ${pct(loop)}`);
   console.log(`  reference web-engine window  ${pct(refAfter.tree - refBefore.tree)}`);
 
-  // 2. Downloads through the byte path, against cp of the same bytes.
+  // 2. Downloads through the byte path, against cp of the same bytes, turn
+  // about, three times each. The page's body is made first (as the client's
+  // fetched attachment would be); what the save adds on top is its cost.
   const panel = await host.page('panel');
   const downloads = join(profile.home, 'Downloads');
-  console.log('\nsave_download against cp (wall time; peak resident memory above the start)');
+  console.log('\nsave_download against cp (wall time, median of 3; peak resident memory above the start, all processes)');
   for (const mib of [25, 150]) {
     const size = mib * 1024 * 1024;
     const source = join(profile.home, `source-${mib}.bin`);
     const bytes = Buffer.alloc(size);
     for (let i = 0; i < size; i++) bytes[i] = i % 251;
     writeFileSync(source, bytes);
+    const hostRuns: { ms: number; peak: number }[] = [];
+    const cpRuns: { ms: number; peak: number }[] = [];
+    for (let run = 0; run < 3; run++) {
+      await panel.evaluate(`(() => {
+        const bytes = new Uint8Array(${size});
+        for (let i = 0; i < bytes.length; i++) bytes[i] = i % 251;
+        window.__benchBody = new Blob([bytes]);
+        return true;
+      })()`);
+      await sleep(500);
+      const sampler = peakAbove(host.process.pid!);
+      const started = performance.now();
+      const saved = await panel.evaluate<string>(
+        `window.__ZELVO_HOST__.invokeBytes('save_download', window.__benchBody, { 'x-file-name': 'bench-${mib}.bin' })`,
+      );
+      hostRuns.push({ ms: performance.now() - started, peak: sampler.stop() });
+      await panel.evaluate('delete window.__benchBody, true');
+      if (!readFileSync(saved).equals(bytes)) throw new Error(`${saved} does not hold the bytes sent`);
+      rmSync(saved);
 
-    const pid = host.process.pid!;
-    writeFileSync(`/proc/${pid}/clear_refs`, '5'); // resets the peak (VmHWM) to the current size
-    const baseline = status(pid, 'VmRSS');
-    const started = performance.now();
-    const saved = await panel.evaluate<string>(`(() => {
-      const bytes = new Uint8Array(${size});
-      for (let i = 0; i < bytes.length; i++) bytes[i] = i % 251;
-      window.__benchStart = performance.now();
-      return window.__ZELVO_HOST__.invokeBytes('save_download', new Blob([bytes]), { 'x-file-name': 'bench-${mib}.bin' });
-    })()`);
-    const hostMs = performance.now() - started;
-    const peak = status(pid, 'VmHWM') - baseline;
-    if (!readFileSync(saved).equals(bytes)) throw new Error(`${saved} does not hold the bytes sent`);
-
-    const copy = JSON.parse(
-      execFileSync('/usr/bin/python3', ['-c', `
+      const copy = JSON.parse(
+        execFileSync('/usr/bin/python3', ['-c', `
 import json, resource, subprocess, time
 t = time.perf_counter(); subprocess.run(['cp', ${JSON.stringify(source)}, ${JSON.stringify(join(downloads, `cp-${mib}.bin`))}], check=True)
 print(json.dumps({'ms': (time.perf_counter() - t) * 1000, 'kb': resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss}))`], { encoding: 'utf8' }),
-    ) as { ms: number; kb: number };
-    console.log(`  ${String(mib).padStart(3)} MiB  host ${hostMs.toFixed(0).padStart(6)} ms, +${peak.toFixed(1)} MiB peak` +
-      `   |   cp ${copy.ms.toFixed(0).padStart(5)} ms, ${(copy.kb / 1024).toFixed(1)} MiB peak (whole cp process)`);
+      ) as { ms: number; kb: number };
+      cpRuns.push({ ms: copy.ms, peak: copy.kb / 1024 });
+      rmSync(join(downloads, `cp-${mib}.bin`));
+    }
+    const median = (values: number[]) => values.sort((a, b) => a - b)[Math.floor(values.length / 2)]!;
+    const hostMs = median(hostRuns.map((r) => r.ms));
+    const cpMs = median(cpRuns.map((r) => r.ms));
+    console.log(`  ${String(mib).padStart(3)} MiB  host ${hostMs.toFixed(0).padStart(6)} ms, +${Math.max(...hostRuns.map((r) => r.peak)).toFixed(1)} MiB peak` +
+      `   |   cp ${cpMs.toFixed(0).padStart(5)} ms, ${Math.max(...cpRuns.map((r) => r.peak)).toFixed(1)} MiB peak (whole cp process)` +
+      `   |   goal 3 × (cp + 100 ms) = ${(3 * (cpMs + 100)).toFixed(0)} ms, runs ${hostRuns.map((r) => r.ms.toFixed(0)).join(' ')} ms`);
     rmSync(source);
   }
 } finally {

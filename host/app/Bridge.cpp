@@ -1,21 +1,41 @@
 #include "Bridge.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QTemporaryFile>
+#include <QWebEngineDownloadRequest>
+#include <QWebEngineProfile>
+
+#include <algorithm>
 
 #include "HostPage.h"
+#include "TransferSpool.h"
 
 namespace zelvo {
 namespace {
 
 constexpr const char* kForeignCaller = "the desktop bridge only serves the application's own documents";
 
+// A blob: URL made by one of the application's own documents.
+bool isOwnBlob(const QUrl& url) {
+  return url.scheme() == QLatin1String("blob") && HostPage::isOwnDocument(QUrl(url.path()));
+}
+
 }  // namespace
 
 Bridge::Bridge(QString label, HostPage* page, CommandDispatcher dispatcher, QObject* parent)
-    : QObject(parent), label_(std::move(label)), page_(page), dispatcher_(std::move(dispatcher)) {}
+    : QObject(parent),
+      label_(std::move(label)),
+      page_(page),
+      dispatcher_(std::move(dispatcher)),
+      spool_(TransferSpool::shared()) {
+  // Every window's bridge hears every download of the profile and takes only
+  // its own page's; one that no bridge accepts is cancelled by the engine.
+  connect(page_->profile(), &QWebEngineProfile::downloadRequested, this, &Bridge::receive);
+}
 
-Bridge::~Bridge() = default;
+Bridge::~Bridge() { dropTransfers(); }
 
 bool Bridge::callerIsOwnDocument() const { return HostPage::isOwnDocument(page_->url()); }
 
@@ -51,46 +71,89 @@ void Bridge::invoke(int callId, const QString& name, const QString& argumentsJso
   dispatcher_(CommandCall{label_, name, std::move(arguments), nullptr}, std::move(reply));
 }
 
-int Bridge::openTransfer() {
-  if (!callerIsOwnDocument()) return 0;
-  auto file = std::make_shared<QTemporaryFile>();
-  if (!file->open()) return 0;
+int Bridge::openTransfer(const QString& blobUrl) {
+  const QUrl source(blobUrl);
+  if (!callerIsOwnDocument() || !isOwnBlob(source) || !spool_) return 0;
+  auto body = spool_->newFile();
+  if (!body) return 0;
   const int id = nextTransfer_++;
-  transfers_[id] = std::move(file);
+  transfers_[id] = Transfer{source, std::move(body), nullptr, false, std::nullopt};
   return id;
 }
 
-bool Bridge::appendTransfer(int transferId, const QString& base64Chunk) {
-  const auto it = transfers_.find(transferId);
-  if (it == transfers_.end()) return false;
-  const auto result = QByteArray::fromBase64Encoding(base64Chunk.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-  if (!result) {
-    transfers_.erase(it);
-    return false;
+void Bridge::receive(QWebEngineDownloadRequest* request) {
+  if (request->page() != page_) return;  // another window's
+  const auto it = std::find_if(transfers_.begin(), transfers_.end(), [request](const auto& entry) {
+    const Transfer& transfer = entry.second;
+    return transfer.source == request->url() && !transfer.download && !transfer.received;
+  });
+  // Only bodies the page announced are written, and only into the spool.
+  if (!callerIsOwnDocument() || it == transfers_.end()) {
+    request->cancel();
+    return;
   }
-  return it->second->write(result.decoded) == result.decoded.size();
+  const QFileInfo spooled(it->second.body->fileName());
+  request->setDownloadDirectory(spooled.absolutePath());
+  request->setDownloadFileName(spooled.fileName());
+  connect(request, &QWebEngineDownloadRequest::isFinishedChanged, this,
+          [this, id = it->first, request] { finishReceiving(id, request); });
+  it->second.download = request;
+  request->accept();
+}
+
+void Bridge::finishReceiving(int transferId, QWebEngineDownloadRequest* request) {
+  if (!request->isFinished()) return;
+  const bool complete = request->state() == QWebEngineDownloadRequest::DownloadCompleted;
+  const auto it = transfers_.find(transferId);
+  if (it == transfers_.end() || it->second.download != request) {
+    // Its document went away while the engine was writing.
+    if (complete) QFile::remove(request->downloadDirectory() + QLatin1Char('/') + request->downloadFileName());
+    return;
+  }
+  if (!complete) {
+    const auto waiting = it->second.waiting;
+    transfers_.erase(it);  // and with it the spool file
+    if (waiting)
+      replyTo(waiting->callId)(Failure{"the transfer failed: " + request->interruptReasonString().toStdString()});
+    return;
+  }
+  it->second.received = true;
+  if (it->second.waiting) runWithTransfer(transferId);
 }
 
 void Bridge::invokeWithTransfer(int callId, const QString& name, int transferId, const QString& headersJson) {
-  auto reply = replyTo(callId);
   const auto it = transfers_.find(transferId);
-  if (!callerIsOwnDocument() || it == transfers_.end()) {
-    reply(Failure{callerIsOwnDocument() ? "unknown transfer" : kForeignCaller});
+  if (!callerIsOwnDocument() || it == transfers_.end() || it->second.waiting) {
+    replyTo(callId)(Failure{callerIsOwnDocument() ? "unknown transfer" : kForeignCaller});
     return;
   }
-  auto body = std::move(it->second);
+  it->second.waiting = WaitingCall{callId, name, headersJson};
+  if (it->second.received) runWithTransfer(transferId);
+}
+
+void Bridge::runWithTransfer(int transferId) {
+  const auto it = transfers_.find(transferId);
+  const WaitingCall call = *it->second.waiting;
+  auto body = std::move(it->second.body);
   transfers_.erase(it);
-  body->flush();
-  body->seek(0);
 
   BytesPayload payload;
-  const auto headers = nlohmann::json::parse(headersJson.toStdString(), nullptr, /*allow_exceptions=*/false);
+  const auto headers = nlohmann::json::parse(call.headersJson.toStdString(), nullptr, /*allow_exceptions=*/false);
   if (headers.is_object()) {
     for (const auto& [key, value] : headers.items()) {
       if (value.is_string()) payload.headers[key] = value.get<std::string>();
     }
   }
-  dispatcher_(CommandCall{label_, name, std::move(payload), std::move(body)}, std::move(reply));
+  dispatcher_(CommandCall{label_, call.name, std::move(payload), std::move(body)}, replyTo(call.callId));
+}
+
+void Bridge::dropTransfers() {
+  // Taken out first: a cancelled download reports its end at once.
+  const auto dropped = std::move(transfers_);
+  transfers_.clear();
+  for (const auto& [id, transfer] : dropped) {
+    if (transfer.download) transfer.download->cancel();
+  }
 }
 
 void Bridge::sendEvent(const QString& name, const nlohmann::json& payload) {

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QUrl>
 
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
@@ -13,10 +16,12 @@
 #include "core/Result.h"
 
 class QTemporaryFile;
+class QWebEngineDownloadRequest;
 
 namespace zelvo {
 
 class HostPage;
+class TransferSpool;
 
 // A command's answer: a JSON value (its object keys keep the order they were
 // written in), or a failure message.
@@ -52,10 +57,12 @@ class Bridge : public QObject {
 
   [[nodiscard]] QString label() const { return label_; }
 
-  // Calls from the documents.
+  // Calls from the documents. A byte body is a blob: URL of the page's own
+  // origin, announced with openTransfer (0: refused) and then downloaded by
+  // the page; the web engine writes it into the spool, and the command runs
+  // once it is complete.
   Q_INVOKABLE void invoke(int callId, const QString& name, const QString& argumentsJson);
-  Q_INVOKABLE int openTransfer();
-  Q_INVOKABLE bool appendTransfer(int transferId, const QString& base64Chunk);
+  Q_INVOKABLE int openTransfer(const QString& blobUrl);
   Q_INVOKABLE void invokeWithTransfer(int callId, const QString& name, int transferId, const QString& headersJson);
 
   // Host → this window.
@@ -66,13 +73,31 @@ class Bridge : public QObject {
   void hostEvent(const QString& name, const QString& payload);
 
  private:
+  struct WaitingCall {
+    int callId;
+    QString name;
+    QString headersJson;
+  };
+  struct Transfer {
+    QUrl source;
+    std::shared_ptr<QTemporaryFile> body;  // the spool file, removed with the last holder
+    QPointer<QWebEngineDownloadRequest> download;
+    bool received = false;
+    std::optional<WaitingCall> waiting;
+  };
+
   [[nodiscard]] bool callerIsOwnDocument() const;
   CommandReply replyTo(int callId);
+  void receive(QWebEngineDownloadRequest* request);
+  void finishReceiving(int transferId, QWebEngineDownloadRequest* request);
+  void runWithTransfer(int transferId);
+  void dropTransfers();
 
   QString label_;
   HostPage* page_;
   CommandDispatcher dispatcher_;
-  std::map<int, std::shared_ptr<QTemporaryFile>> transfers_;
+  std::shared_ptr<TransferSpool> spool_;
+  std::map<int, Transfer> transfers_;
   int nextTransfer_ = 1;
 };
 

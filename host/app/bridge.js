@@ -62,33 +62,30 @@
         }),
     );
 
-  // Bytes travel in base64 chunks and are spooled to disk by the host, so a
-  // large body is never held whole on either side of the channel.
-  const CHUNK = 1 << 20;
-  const toBase64 = (bytes) => {
-    let binary = '';
-    for (let at = 0; at < bytes.length; at += 0x8000) {
-      binary += String.fromCharCode.apply(null, bytes.subarray(at, at + 0x8000));
-    }
-    return btoa(binary);
-  };
-
   const api = {
     invoke(command, args) {
       const json = JSON.stringify(args === undefined ? {} : args);
       return call((host, id) => host.invoke(id, String(command), json));
     },
+    // A byte body is handed over as a blob: URL of this page and written to
+    // disk by the web engine's own download machinery, so the bytes never
+    // cross the channel; the host accepts only the download it was told of.
     async invokeBytes(command, body, headers) {
       const blob = body instanceof Blob ? body : new Blob([body]);
       const host = await ready;
-      const transfer = await new Promise((resolve) => host.openTransfer(resolve));
-      for (let at = 0; at < blob.size; at += CHUNK) {
-        const chunk = new Uint8Array(await blob.slice(at, at + CHUNK).arrayBuffer());
-        const accepted = await new Promise((resolve) => host.appendTransfer(transfer, toBase64(chunk), resolve));
-        if (!accepted) throw 'the host refused the transfer';
+      const url = URL.createObjectURL(blob);
+      try {
+        const transfer = await new Promise((resolve) => host.openTransfer(url, resolve));
+        if (!transfer) throw 'the host refused the transfer';
+        const link = document.createElement('a');
+        link.href = url;
+        link.download = '';
+        link.click();
+        const headerJson = JSON.stringify(headers || {});
+        return await call((h, id) => h.invokeWithTransfer(id, String(command), transfer, headerJson));
+      } finally {
+        URL.revokeObjectURL(url);
       }
-      const headerJson = JSON.stringify(headers || {});
-      return call((h, id) => h.invokeWithTransfer(id, String(command), transfer, headerJson));
     },
     listen(event, handler) {
       const name = String(event);

@@ -1,0 +1,103 @@
+// Byte bodies from the documents: the page hands the host a blob: URL of its
+// own, the web engine writes it into the host's spool and save_download moves
+// it into Downloads. Downloads nobody announced are refused.
+import { existsSync, mkdirSync, readdirSync, readFileSync } from 'node:fs';
+import { createServer, type Server } from 'node:http';
+import { join } from 'node:path';
+import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
+import type { PageSession } from '../lib/cdp.ts';
+import { startDisplay, type VirtualDisplay } from '../lib/display.ts';
+import { launchSettled, newProfile, type HostProfile, type RunningHost } from '../lib/host.ts';
+
+const SPOOL_PREFIX = '.zelvo-chat-spool-';
+
+let display: VirtualDisplay;
+const profiles: HostProfile[] = [];
+const hosts: RunningHost[] = [];
+
+beforeAll(async () => {
+  display = await startDisplay();
+});
+afterAll(async () => {
+  await display.stop();
+});
+afterEach(async () => {
+  for (const host of hosts.splice(0)) await host.stop();
+  for (const profile of profiles.splice(0)) profile.remove();
+});
+
+/** A fresh user whose temporary folder is private to the test. */
+function userWithTemp(): HostProfile & { temp: string } {
+  const profile = newProfile(display.env);
+  profiles.push(profile);
+  const folder = join(profile.home, 'tmp');
+  mkdirSync(folder, { recursive: true });
+  profile.env.TMPDIR = folder;
+  return Object.assign(profile, { temp: folder });
+}
+
+async function start(profile: HostProfile): Promise<RunningHost> {
+  const host = await launchSettled(profile);
+  hosts.push(host);
+  return host;
+}
+
+const spoolFolders = (base: string) => (existsSync(base) ? readdirSync(base).filter((n) => n.startsWith(SPOOL_PREFIX)) : []);
+/** The files in every spool folder under `base`. */
+const spooled = (base: string) => spoolFolders(base).flatMap((folder) => readdirSync(join(base, folder)));
+
+/** Every byte value, then a pattern, `size` bytes in all. */
+const pattern = (size: number) => Buffer.from(Array.from({ length: size }, (_, i) => (i < 256 ? i : (i * 7) % 251)));
+const patternInPage = (size: number) =>
+  `(() => { const b = new Uint8Array(${size}); for (let i = 0; i < b.length; i++) b[i] = i < 256 ? i : (i * 7) % 251; return b; })()`;
+
+function save(page: PageSession, size: number, name: string): Promise<string> {
+  return page.evaluate<string>(
+    `window.__ZELVO_HOST__.invokeBytes('save_download', ${patternInPage(size)}, { 'x-file-name': ${JSON.stringify(encodeURIComponent(name))} })`,
+  );
+}
+
+describe('saving bytes through the web engine', () => {
+  it('lands in Downloads with the bytes and name sent, through the spool, which is empty afterwards', async () => {
+    const profile = userWithTemp();
+    const panel = await (await start(profile)).page('panel');
+    const downloads = join(profile.home, 'Downloads');
+
+    const sizes = [0, 1, 40 * 1024 * 1024 + 3];
+    const saved = await Promise.all(sizes.map((size, at) => save(panel, size, `body ${at}.bin`)));
+    expect(saved).toEqual(sizes.map((_, at) => join(downloads, `body ${at}.bin`)));
+    sizes.forEach((size, at) => expect(readFileSync(saved[at]!).equals(pattern(size))).toBe(true));
+    expect(spoolFolders(profile.temp)).toHaveLength(1);
+    expect(spooled(profile.temp)).toEqual([]);
+  });
+
+  it('refuses every download the page did not announce, from its own blobs or from elsewhere', async () => {
+    const files: Server = createServer((_request, response) => {
+      response.writeHead(200, { 'content-type': 'application/octet-stream' });
+      response.end('not for the host');
+    });
+    await new Promise<void>((resolve) => files.listen(0, '127.0.0.1', resolve));
+    const port = (files.address() as { port: number }).port;
+    try {
+      const profile = userWithTemp();
+      const host = await start(profile);
+      const downloads = join(profile.home, 'Downloads');
+      const download = (page: PageSession, href: string) =>
+        page.evaluate(`(() => { const a = document.createElement('a'); a.href = ${href}; a.download = 'x.bin'; a.click(); return true; })()`);
+      const unannounced = [
+        ['panel', `URL.createObjectURL(new Blob(['own blob, never announced']))`],
+        ['panel', JSON.stringify(`http://127.0.0.1:${port}/file.bin`)],
+        ['bubble', `URL.createObjectURL(new Blob(['from the bubble']))`],
+        ['panel', `'data:application/octet-stream,inline'`],
+      ] as const;
+      for (const [label, href] of unannounced) await download(await host.page(label), href);
+      // A save after them goes the same way; once it is in, the others were decided.
+      const panel = await host.page('panel');
+      await save(panel, 10, 'after.bin');
+      expect(readdirSync(downloads)).toEqual(['after.bin']);
+      expect(spooled(profile.temp)).toEqual([]);
+    } finally {
+      files.close();
+    }
+  });
+});
