@@ -1,7 +1,7 @@
 import type { Agent } from 'node:https';
-import { sendNotification, WebPushError } from 'web-push';
 import type { Db } from '../db/open.js';
 import type { ChannelRow, MessageRecord } from './records.js';
+import { webPush } from './webPushLibrary.js';
 
 /** The server's VAPID identity: the key pair (base64url, raw) and a contact address for push services. */
 export interface VapidKeys {
@@ -67,14 +67,14 @@ export function createPushSender({ db, vapid, isConnected, log, agent }: PushSen
 
   const send = async (subscription: SubscriptionRow, payload: string) => {
     try {
-      await sendNotification({ endpoint: subscription.endpoint, keys: { p256dh: subscription.p256dh, auth: subscription.auth } }, payload, {
+      await webPush.sendNotification({ endpoint: subscription.endpoint, keys: { p256dh: subscription.p256dh, auth: subscription.auth } }, payload, {
         vapidDetails: vapid,
         TTL: TIME_TO_LIVE_S,
         timeout: SEND_TIMEOUT_MS,
         agent,
       });
     } catch (error) {
-      const status = error instanceof WebPushError ? error.statusCode : null;
+      const status = error instanceof webPush.WebPushError ? error.statusCode : null;
       // The browser dropped the subscription: it will never take a push again.
       if (status === 404 || status === 410) {
         remove.run(subscription.endpoint);
