@@ -108,6 +108,22 @@ describe('uploads that never finish, in the test process', () => {
   });
 });
 
+describe('uploads whose clients go away long before the idle bound', () => {
+  let t: TestServer;
+  let target: Target;
+  beforeAll(async () => {
+    t = await startTestServer({ uploadIdleMs: 60_000 });
+    target = { base: t.server.url, token: await t.signIn(PRIYA), dataDir: t.dataDir, pid: process.pid };
+  });
+  afterAll(() => t.close());
+
+  // Cleaned up when the connection closes, not a minute later when the bound would pass.
+  it.each(STUCK)('%s: nothing kept once the clients have gone', async (_label, contentLength, body) => {
+    await Promise.all(Array.from({ length: 10 }, () => stuckUpload(target, contentLength(body), body, true)));
+    await expectNothingLeft(target, 'self');
+  });
+});
+
 describe('uploads that never finish, against the server as its own process', () => {
   let child: ChildProcess;
   let target: Target;
