@@ -40,7 +40,8 @@ export function contentSecurityPolicy(settings = buildSettings()) {
     ['default-src', ["'self'"]],
     ['connect-src', [...new Set(connect)]],
     ['font-src', ["'self'", 'data:']],
-    ['img-src', ["'self'", 'data:', 'blob:', 'https:']],
+    // Pictures and avatars are read straight from the chat server's file links.
+    ['img-src', [...new Set(["'self'", 'data:', 'blob:', 'https:', settings.apiOrigin])]],
     ['media-src', ["'self'", 'blob:', 'https:']],
     ['script-src', ["'self'"]],
     ['style-src', ["'self'", "'unsafe-inline'"]],
