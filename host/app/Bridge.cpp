@@ -40,13 +40,13 @@ Bridge::~Bridge() { dropTransfers(); }
 bool Bridge::callerIsOwnDocument() const { return HostPage::isOwnDocument(page_->url()); }
 
 CommandReply Bridge::replyTo(int callId) {
-  // The reply may come from a background task after the window is gone.
+  // The reply may come from a background task after the window or its document is gone.
   QPointer<Bridge> self(this);
-  return [self, callId](Result<Answer> result) {
+  return [self, callId, document = document_](Result<Answer> result) {
     QMetaObject::invokeMethod(
         self.data(),
-        [self, callId, result = std::move(result)] {
-          if (!self) return;
+        [self, callId, document, result = std::move(result)] {
+          if (!self || self->document_ != document) return;
           if (result.ok()) {
             emit self->replied(callId, true, QString::fromStdString(result.value().dump()));
           } else {
@@ -145,6 +145,13 @@ void Bridge::runWithTransfer(int transferId) {
     }
   }
   dispatcher_(CommandCall{label_, call.name, std::move(payload), std::move(body)}, replyTo(call.callId));
+}
+
+void Bridge::documentStarted() {
+  // The page's previous document is gone: its calls go unanswered, and its
+  // unfinished transfers are stopped and their spool files removed.
+  ++document_;
+  dropTransfers();
 }
 
 void Bridge::dropTransfers() {

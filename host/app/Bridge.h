@@ -64,6 +64,9 @@ class Bridge : public QObject {
   Q_INVOKABLE void invoke(int callId, const QString& name, const QString& argumentsJson);
   Q_INVOKABLE int openTransfer(const QString& blobUrl);
   Q_INVOKABLE void invokeWithTransfer(int callId, const QString& name, int transferId, const QString& headersJson);
+  // Sent by every new document as it connects (a route change within a
+  // document is no new document, while the engine's load signals count it).
+  Q_INVOKABLE void documentStarted();
 
   // Host → this window.
   void sendEvent(const QString& name, const nlohmann::json& payload);
@@ -99,6 +102,8 @@ class Bridge : public QObject {
   std::shared_ptr<TransferSpool> spool_;
   std::map<int, Transfer> transfers_;
   int nextTransfer_ = 1;
+  // Counts the page's documents: answers meant for one that has gone are dropped.
+  unsigned document_ = 0;
 };
 
 }  // namespace zelvo

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLockFile>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -10,7 +11,10 @@ class QTemporaryFile;
 namespace zelvo {
 
 // The folder byte bodies are spooled into before a command takes them: a
-// private folder of this run in the temporary folder.
+// private folder of this run, in the temporary folder or, where that lives in
+// memory, beside the Downloads folder (so a large body costs no memory and
+// its save is a rename). Folders left by runs that ended without removing
+// theirs are removed when a spool is made.
 class TransferSpool {
  public:
   // The spool the windows share while any of them holds it; nullptr when no
@@ -31,6 +35,7 @@ class TransferSpool {
   explicit TransferSpool(const QString& base);
 
   QTemporaryDir folder_;
+  std::unique_ptr<QLockFile> lock_;
 };
 
 }  // namespace zelvo

@@ -28,6 +28,7 @@
     new QWebChannel(qt.webChannelTransport, (channel) => {
       const host = channel.objects.zelvoHost;
       label = host.label;
+      host.documentStarted();
       host.replied.connect((id, ok, payload) => {
         const call = pending.get(id);
         if (!call) return;
