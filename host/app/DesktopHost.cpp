@@ -18,6 +18,7 @@
 #include "PointerPassThrough.h"
 #include "PointerRegions.h"
 #include "Tray.h"
+#include "UserPresenceWatch.h"
 #include "WindowPositionMemory.h"
 #include "WindowSet.h"
 #include "core/AppIdentity.h"
@@ -75,6 +76,7 @@ Result<bool> DesktopHost::start() {
   createWindows();
   if (auto ok = setup(); !ok) return ok;
   connectWindowEvents();
+  new UserPresenceWatch(*this);  // owned by this host
   return true;
 }
 
