@@ -8,7 +8,9 @@
 
 #include <functional>
 #include <map>
+#include <utility>
 
+#include "CommandHandler.h"
 #include "DesktopHost.h"
 #include "HostWindow.h"
 #include "Tray.h"
@@ -29,8 +31,12 @@ std::string permissionText(platform::NotificationPermission permission) {
 }
 
 // A notification's title and body, given flat ({title, body}) or inside `options`.
+const json& notificationOptions(const json& args) {
+  return args.contains("options") && args.at("options").is_object() ? args.at("options") : args;
+}
+
 Result<std::pair<std::string, std::string>> notificationTexts(const json& args, const std::string& operation) {
-  const json& options = args.contains("options") && args.at("options").is_object() ? args.at("options") : args;
+  const json& options = notificationOptions(args);
   if (!options.contains("title") || !options.at("title").is_string()) {
     return Failure{"operation " + operation + " needs a string title"};
   }
@@ -39,30 +45,43 @@ Result<std::pair<std::string, std::string>> notificationTexts(const json& args, 
   return std::pair{options.at("title").get<std::string>(), body};
 }
 
-void showNotificationOperation(const json& args, const CommandReply& reply, const std::string& operation) {
+// A clicked notification opens the panel; the panel hears `notification:action`
+// first, with the `extra` object the notification was shown with.
+void showNotificationOperation(DesktopHost& host, const json& args, const CommandReply& reply,
+                               const std::string& operation) {
   auto texts = notificationTexts(args, operation);
   if (!texts) {
     reply(Failure{texts.error()});
     return;
   }
-  platform::showNotification(texts.value().first, texts.value().second, [reply](const Result<bool>& shown) {
-    if (!shown) {
-      reply(Failure{shown.error()});
-    } else {
-      reply(Answer(nullptr));
+  const json& options = notificationOptions(args);
+  json extra = options.contains("extra") && options.at("extra").is_object() ? options.at("extra") : json::object();
+  auto activated = [&host, extra = std::move(extra)] {
+    const QString panel = QString::fromUtf8(kPanel);
+    if (auto sent = host.sendEvent(panel, QStringLiteral("notification:action"), {{"extra", extra}}); !sent) {
+      logError(sent.error());
     }
-  });
+    if (auto opened = host.commands().openPanel(); !opened) logError(opened.error());
+  };
+  platform::showNotification(texts.value().first, texts.value().second, std::move(activated),
+                             [reply](const Result<bool>& shown) {
+                               if (!shown) {
+                                 reply(Failure{shown.error()});
+                               } else {
+                                 reply(Answer(nullptr));
+                               }
+                             });
 }
 
 const std::map<std::string, AsyncOperation>& asyncOperations() {
   static const std::map<std::string, AsyncOperation> table{
       {"notification.notify",
-       [](DesktopHost&, const json& args, const CommandReply& reply) {
-         showNotificationOperation(args, reply, "notification.notify");
+       [](DesktopHost& host, const json& args, const CommandReply& reply) {
+         showNotificationOperation(host, args, reply, "notification.notify");
        }},
       {"notification.show",
-       [](DesktopHost&, const json& args, const CommandReply& reply) {
-         showNotificationOperation(args, reply, "notification.show");
+       [](DesktopHost& host, const json& args, const CommandReply& reply) {
+         showNotificationOperation(host, args, reply, "notification.show");
        }},
   };
   return table;

@@ -34,7 +34,8 @@ void keepOnAllDesktopsAndOffTaskbar(std::uintptr_t nativeWindow);
 
 // Tells the window manager that the user may move the window (and minimize or
 // close it where asked) but never maximize or resize it: its size is the
-// host's to set. Applied before the window is shown and again after.
+// host's to set. Applied before the window is shown and again once the window
+// manager has taken it in.
 void restrictWindowFunctions(std::uintptr_t nativeWindow, bool minimizable, bool closable);
 
 }  // namespace zelvo::platform
@@ -84,8 +85,10 @@ enum class NotificationPermission { Granted, Denied };
 NotificationPermission notificationPermission();
 
 // Shows one notification; `done` is called once, on the calling thread's
-// event loop, with the outcome.
-void showNotification(const std::string& title, const std::string& body, std::function<void(Result<bool>)> done);
+// event loop, with the outcome. `activated` is called there each time the
+// user invokes the notification's default action (clicks it).
+void showNotification(const std::string& title, const std::string& body, std::function<void()> activated,
+                      std::function<void(Result<bool>)> done);
 
 }  // namespace zelvo::platform
 

@@ -3,7 +3,11 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QObject>
 #include <QVariantMap>
+
+#include <map>
+#include <utility>
 
 #include "core/AppIdentity.h"
 #include "platform/Platform.h"
@@ -15,8 +19,47 @@ namespace {
 
 const QString kService = QStringLiteral("org.freedesktop.Notifications");
 const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
+const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
+// The action the service invokes when the notification itself is clicked.
+const QString kDefaultAction = QStringLiteral("default");
 
 QString qstring(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+// The shown notifications that can still be clicked, by the service's id.
+// The service's signals reach every client on the bus; only our ids count.
+class NotificationActions : public QObject {
+  Q_OBJECT
+ public:
+  static NotificationActions& instance() {
+    static NotificationActions actions;
+    return actions;
+  }
+
+  void listen(QDBusConnection& bus) {
+    if (listening_) return;
+    listening_ =
+        bus.connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
+                    SLOT(actionInvoked(uint, QString))) &&
+        bus.connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this, SLOT(closed(uint, uint)));
+  }
+
+  void add(unsigned int id, std::function<void()> activated) { pending_[id] = std::move(activated); }
+
+ public slots:
+  void actionInvoked(uint id, const QString& action) {
+    const auto it = pending_.find(id);
+    if (it == pending_.end() || action != kDefaultAction) return;
+    // Copied out first: the callback may show another notification.
+    const std::function<void()> activated = it->second;
+    if (activated) activated();
+  }
+
+  void closed(uint id, uint /*reason*/) { pending_.erase(id); }
+
+ private:
+  bool listening_ = false;
+  std::map<unsigned int, std::function<void()>> pending_;
+};
 
 }  // namespace
 
@@ -30,32 +73,37 @@ NotificationPermission notificationPermission() {
   return NotificationPermission::Denied;
 }
 
-void showNotification(const std::string& title, const std::string& body, std::function<void(Result<bool>)> done) {
+void showNotification(const std::string& title, const std::string& body, std::function<void()> activated,
+                      std::function<void(Result<bool>)> done) {
   QDBusConnection bus = QDBusConnection::sessionBus();
   if (!bus.isConnected()) {
     done(Failure{"no notification service: the session bus cannot be reached"});
     return;
   }
-  QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, QStringLiteral("org.freedesktop.Notifications"),
-                                                     QStringLiteral("Notify"));
+  NotificationActions::instance().listen(bus);
+  QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
   QVariantMap hints;
   hints.insert(QStringLiteral("desktop-entry"), qstring(kAppIdentifier));
   call << qstring(kProductName)  // app_name
        << 0U                     // replaces_id: a new notification
        << QString()              // app_icon
-       << QString::fromStdString(title) << QString::fromStdString(body) << QStringList()  // actions
-       << hints << -1;  // expire_timeout: the server's default
+       << QString::fromStdString(title) << QString::fromStdString(body)
+       << QStringList{kDefaultAction, QStringLiteral("Open")}  // actions: key, label
+       << hints << -1;                                         // expire_timeout: the server's default
   auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call));
   QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
-                   [done = std::move(done)](QDBusPendingCallWatcher* finished) {
+                   [done = std::move(done), activated = std::move(activated)](QDBusPendingCallWatcher* finished) {
                      const QDBusPendingReply<unsigned int> reply = *finished;
                      finished->deleteLater();
                      if (reply.isError()) {
                        done(Failure{reply.error().message().toStdString()});
-                     } else {
-                       done(true);
+                       return;
                      }
+                     if (activated) NotificationActions::instance().add(reply.value(), activated);
+                     done(true);
                    });
 }
 
 }  // namespace zelvo::platform
+
+#include "FreedesktopNotifications.moc"

@@ -4,6 +4,8 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 #include "core/AppIdentity.h"
 #include "platform/Platform.h"
@@ -20,9 +22,16 @@ namespace {
 constexpr UINT kIconId = 1;
 constexpr UINT kCallbackMessage = WM_APP + 41;
 
+// The one balloon shown at a time is the one a click activates.
+std::function<void()>& balloonActivation() {
+  static std::function<void()> activated;
+  return activated;
+}
+
 LRESULT CALLBACK notificationWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == kCallbackMessage) {
     const UINT event = LOWORD(lParam);
+    if (event == NIN_BALLOONUSERCLICK && balloonActivation()) balloonActivation()();
     if (event == NIN_BALLOONTIMEOUT || event == NIN_BALLOONUSERCLICK || event == NIN_BALLOONHIDE) {
       NOTIFYICONDATAW data{};
       data.cbSize = sizeof(data);
@@ -64,7 +73,8 @@ NotificationPermission notificationPermission() {
                                                            : NotificationPermission::Denied;
 }
 
-void showNotification(const std::string& title, const std::string& body, std::function<void(Result<bool>)> done) {
+void showNotification(const std::string& title, const std::string& body, std::function<void()> activated,
+                      std::function<void(Result<bool>)> done) {
   HWND window = notificationWindow();
   if (window == nullptr) {
     done(Failure{windows::errorText(GetLastError())});
@@ -87,6 +97,7 @@ void showNotification(const std::string& title, const std::string& body, std::fu
     done(Failure{"the notification area refused the notification"});
     return;
   }
+  balloonActivation() = std::move(activated);
   done(true);
 }
 
