@@ -84,6 +84,8 @@ Result<Answer> CommandHandler::run(const CommandCall& call, const nlohmann::json
   if (name == "hide_panel") return toAnswer(hidePanel());
   if (name == "dock_bubble") return toAnswer(dockBubble());
   if (name == "set_panel_expanded") return toAnswer(setPanelExpanded(args.at("expanded").get<bool>()));
+  // Read by a page loaded into a shown panel, which hears no opening.
+  if (name == "panel_expanded") return Answer(host_.panelState().expanded.load());
   if (name == "resize_panel") return toAnswer(resizePanel(args));
   if (name == "set_unread") return toAnswer(setUnread(static_cast<std::uint32_t>(args.at("count").get<double>())));
   if (name == "set_monitoring") return toAnswer(setMonitoring(args.at("active").get<bool>()));

@@ -128,7 +128,17 @@ void HostWindow::publish() {
 }
 
 bool HostWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == windowHandle() && event->type() == QEvent::Expose) publish();
+  if (watched == windowHandle() && event->type() == QEvent::Expose) {
+    // The first exposure comes after the window manager has taken the window
+    // in. Openbox, for one, drops the allowed functions of a frameless window
+    // at that point (it reads the toolkit's "override" type last), and only a
+    // change of the hints made after it brings moving back.
+    if (functionsPending_ && windowHandle()->isExposed()) {
+      functionsPending_ = false;
+      platform::restrictWindowFunctions(static_cast<std::uintptr_t>(winId()), config_.minimizable, config_.closable);
+    }
+    publish();
+  }
   return QWebEngineView::eventFilter(watched, event);
 }
 
@@ -157,10 +167,22 @@ void HostWindow::showWindow() {
   // re-reads them at mapping gets the same answer.
   const auto native = static_cast<std::uintptr_t>(winId());
   platform::restrictWindowFunctions(native, config_.minimizable, config_.closable);
+  functionsPending_ = true;
   show();
-  platform::restrictWindowFunctions(native, config_.minimizable, config_.closable);
   if (config_.onAllDesktops || config_.skipTaskbar) {
     platform::keepOnAllDesktopsAndOffTaskbar(static_cast<std::uintptr_t>(winId()));
+  }
+}
+
+void HostWindow::changeEvent(QEvent* event) {
+  QWebEngineView::changeEvent(event);
+  // A window manager that ignores the hints (or a full-screen request, which
+  // they do not cover) may still maximize the window: its size is the host's
+  // to set, so the window goes back to its own size at once.
+  constexpr Qt::WindowStates kBent = Qt::WindowMaximized | Qt::WindowFullScreen;
+  if (event->type() == QEvent::WindowStateChange && (windowState() & kBent) != 0) {
+    setWindowState(windowState() & ~kBent);
+    if (placed_.isValid()) setGeometry(placed_);
   }
 }
 
@@ -172,6 +194,11 @@ void HostWindow::closeEvent(QCloseEvent* event) {
 
 void HostWindow::moveEvent(QMoveEvent* event) {
   QWebEngineView::moveEvent(event);
+  // Remembered only while the window has its own size: a maximizing or
+  // full-screen frame is never where the window goes back to.
+  if (size() == maximumSize() && (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) == 0) {
+    placed_ = geometry();
+  }
   publish();
   emit moved();
 }

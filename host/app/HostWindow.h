@@ -53,6 +53,7 @@ class HostWindow : public QWebEngineView {
   void moved();
 
  protected:
+  void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
@@ -66,6 +67,10 @@ class HostWindow : public QWebEngineView {
   QString label_;
   WindowConfig config_;
   bool watchingExposure_ = false;
+  // The window functions are published again once the window manager has taken the window in.
+  bool functionsPending_ = false;
+  // The last frame the window had at its own size, where it returns when maximized.
+  QRect placed_;
   std::atomic<bool> visible_{false};
   std::atomic<double> x_{0};
   std::atomic<double> y_{0};

@@ -17,11 +17,12 @@ constexpr std::array<ArgumentSpec, 5> kResize{{
 constexpr std::array<ArgumentSpec, 1> kCount{{{"count", ArgumentType::Count}}};
 constexpr std::array<ArgumentSpec, 1> kActive{{{"active", ArgumentType::Boolean}}};
 
-constexpr std::array<CommandSpec, 11> kCommands{{
+constexpr std::array<CommandSpec, 12> kCommands{{
     {"toggle_panel", {}},
     {"hide_panel", {}},
     {"dock_bubble", {}},
     {"set_panel_expanded", kExpanded},
+    {"panel_expanded", {}},
     {"resize_panel", kResize},
     {"set_unread", kCount},
     {"set_monitoring", kActive},

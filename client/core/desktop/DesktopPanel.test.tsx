@@ -20,6 +20,7 @@ function fakeBridge() {
     openExternal: vi.fn(async (_url: string) => undefined),
     startDragging: vi.fn(async () => undefined),
     isWindowVisible: vi.fn(async () => false),
+    isPanelExpanded: vi.fn(async () => false),
     on: vi.fn(async (event: string, callback: (payload: never) => void) => {
       const handler = callback as (payload: unknown) => void;
       handlers.set(event, handler);
@@ -98,6 +99,15 @@ describe('the desktop panel', () => {
     await waitFor(() => expect(bridge.dockBubble).toHaveBeenCalled());
     expect(isPanelVisible()).toBe(true);
     expect(bridge.togglePanel).not.toHaveBeenCalled();
+  });
+
+  it('shows the compact-view control when the page is loaded into the expanded panel', async () => {
+    const { bridge } = fakeBridge();
+    bridge.isWindowVisible.mockResolvedValue(true);
+    bridge.isPanelExpanded.mockResolvedValue(true);
+    renderPanel(bridge);
+    await userEvent.click(await screen.findByRole('button', { name: 'Compact view' }));
+    await waitFor(() => expect(bridge.setPanelExpanded).toHaveBeenCalledWith(false));
   });
 
   it('opens on the host’s event with the close symbol on the docked bubble and counts as visible', async () => {

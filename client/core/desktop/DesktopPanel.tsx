@@ -138,8 +138,12 @@ export function DesktopPanel({ children, bridge = defaultBridge }: DesktopPanelP
     // signing in.
     Promise.all(subscriptions.slice(0, 2))
       .then(async () => {
-        const shown = await bridge.isWindowVisible().catch(() => false);
+        const [shown, expandedNow] = await Promise.all([
+          bridge.isWindowVisible().catch(() => false),
+          bridge.isPanelExpanded().catch(() => false),
+        ]);
         if (!mounted) return;
+        sequences.adoptExpanded(expandedNow);
         if (shown) {
           sequences.open({ originX: window.innerWidth - DOCKED_BUBBLE_CENTRE.right, originY: window.innerHeight - DOCKED_BUBBLE_CENTRE.bottom });
         } else if (!askedToOpen.has(bridge) && tokenStore.get() === null) {

@@ -48,8 +48,14 @@ describe('the desktop bridge in the host', () => {
   });
 
   it.each<[string, Call, unknown, unknown]>([
+    ['notificationPermission', (b) => b.notificationPermission(), 'default', 'default'],
+    ['notificationPermission (an unknown answer)', (b) => b.notificationPermission(), 'prompt', 'denied'],
+    ['requestNotificationPermission', (b) => b.requestNotificationPermission(), 'granted', 'granted'],
+    ['isNotificationPermissionGranted (anything but true)', (b) => b.isNotificationPermissionGranted(), 'granted', false],
     ['deviceLabel', (b) => b.deviceLabel(), 'box (Linux)', 'box (Linux)'],
     ['isWindowVisible', (b) => b.isWindowVisible(), true, true],
+    ['isPanelExpanded', (b) => b.isPanelExpanded(), true, true],
+    ['isPanelExpanded (anything but true)', (b) => b.isPanelExpanded(), null, false],
     ['collectActivity', (b) => b.collectActivity(), { activeApp: null, windowTitle: null, idleSeconds: 4 }, { activeApp: null, windowTitle: null, idleSeconds: 4 }],
   ])('%s answers what the host answers', async (_operation, call, answer, expected) => {
     await expect(call(createDesktopBridge(fakeHost(answer).host))).resolves.toEqual(expected);
@@ -98,6 +104,7 @@ describe('the desktop bridge outside the host', () => {
     ['openExternal', (b) => b.openExternal('https://example.com'), undefined],
     ['startDragging', (b) => b.startDragging(), undefined],
     ['isWindowVisible', (b) => b.isWindowVisible(), true],
+    ['isPanelExpanded', (b) => b.isPanelExpanded(), false],
   ])('%s resolves to its fallback', async (_operation, call, expected) => {
     await expect(call(bridge)).resolves.toBe(expected);
   });

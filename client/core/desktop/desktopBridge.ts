@@ -17,6 +17,8 @@ export interface HostEvents {
   'panel:close': null;
   unread: number;
   'monitor:flash': null;
+  /** The user went away from the computer (true) or came back (false); sent to the bubble. */
+  'user:away': boolean;
   /** The default action of a notification shown with `extra` was invoked (the panel is opened by the host). */
   'notification:action': { extra: Record<string, unknown> };
 }
@@ -31,6 +33,8 @@ export interface DesktopBridge {
   hidePanel(): Promise<void>;
   dockBubble(): Promise<void>;
   setPanelExpanded(expanded: boolean): Promise<void>;
+  /** The host's expanded flag (a page loaded into a shown panel hears no opening). */
+  isPanelExpanded(): Promise<boolean>;
   /** The whole panel window's wanted size in CSS pixels, and the edges being dragged. */
   resizePanel(width: number, height: number, fromLeft: boolean, fromTop: boolean, done: boolean): Promise<void>;
   setUnread(count: number): Promise<void>;
@@ -78,6 +82,7 @@ export function createDesktopBridge(host: HostObject | undefined): DesktopBridge
   if (host === undefined) {
     return {
       togglePanel: nothing,
+      isPanelExpanded: async () => false,
       hidePanel: nothing,
       dockBubble: nothing,
       setPanelExpanded: nothing,
@@ -111,6 +116,7 @@ export function createDesktopBridge(host: HostObject | undefined): DesktopBridge
     hidePanel: () => command('hide_panel'),
     dockBubble: () => command('dock_bubble'),
     setPanelExpanded: (expanded) => command('set_panel_expanded', { expanded }),
+    isPanelExpanded: async () => (await host.invoke('panel_expanded', {})) === true,
     resizePanel: (width, height, fromLeft, fromTop, done) => command('resize_panel', { width, height, fromLeft, fromTop, done }),
     setUnread: (count) => command('set_unread', { count }),
     async saveDownload(bytes, fileName) {

@@ -1,7 +1,9 @@
 import { createPanelSequences, type CardState } from './panelSequences';
 import { isPanelVisible, setPanelVisible } from './panelVisible';
 
-// The card's animations are stood in for by promises the test settles.
+// The card's animations are stood in for by promises the test settles. Like
+// the animation library, a new animation stops the running one and leaves its
+// promise pending.
 
 function setup() {
   const log: string[] = [];
@@ -17,6 +19,7 @@ function setup() {
     bridge,
     animateCard(state, instant) {
       log.push(instant ? `jump ${state}` : `animate ${state}`);
+      animations.length = 0;
       if (instant) return Promise.resolve();
       return new Promise((resolve) => animations.push({ state, finish: () => resolve() }));
     },
@@ -121,5 +124,40 @@ describe('the panel card', () => {
     await finishAnimations();
     await again;
     expect(log).toContain('setPanelExpanded true');
+  });
+
+  it('finishes a close that lands while the host is switching the size, and closes again after the next opening', async () => {
+    const { log, bridge, sequences, finishAnimations, settle } = setup();
+    sequences.open({ originX: 10, originY: 10 });
+    await finishAnimations();
+    let answer = () => {};
+    bridge.setPanelExpanded.mockImplementationOnce(() => new Promise<undefined>((resolve) => (answer = () => resolve(undefined))));
+    const toggled = sequences.toggleExpanded();
+    await finishAnimations(); // the resizing look; the host now switches the size
+    log.length = 0;
+    const closed = sequences.close();
+    answer();
+    await settle(); // the size switch ends while the card is closing
+    await finishAnimations();
+    expect(bridge.hidePanel).toHaveBeenCalledTimes(1);
+    await Promise.all([toggled, closed]);
+    expect(log).toEqual(['docked bubble closed', 'animate closed', 'expanded true', 'hidePanel']);
+
+    sequences.open({ originX: 10, originY: 10 });
+    await finishAnimations();
+    const again = sequences.close();
+    await finishAnimations();
+    await again;
+    expect(bridge.hidePanel).toHaveBeenCalledTimes(2);
+  });
+
+  it("takes the host's expanded flag read at load, so the next toggle goes back to compact", async () => {
+    const { log, sequences, finishAnimations } = setup();
+    sequences.adoptExpanded(true);
+    const toggled = sequences.toggleExpanded();
+    await finishAnimations();
+    await finishAnimations();
+    await toggled;
+    expect(log).toEqual(['expanded true', 'animate resizing', 'setPanelExpanded false', 'expanded false', 'animate open']);
   });
 });

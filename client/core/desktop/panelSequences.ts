@@ -24,13 +24,34 @@ export interface PanelSequences {
   open(origin: { originX: number; originY: number }): void;
   close(): Promise<void>;
   toggleExpanded(): Promise<void>;
+  /** Takes the host's expanded flag, read when the page loads. */
+  adoptExpanded(expanded: boolean): void;
 }
 
 /** Distance from the window's top-left corner to the card's. */
 export const CARD_INSET = 12;
 
+/**
+ * Wraps the card's animation so that starting a new one settles the one it
+ * replaces: the animation library leaves a stopped animation's promise
+ * pending, and a sequence waiting on it would wait forever.
+ */
+export function settleOnReplace(animate: PanelSequenceParts['animateCard']): PanelSequenceParts['animateCard'] {
+  let settleCurrent: (() => void) | null = null;
+  return (state, instant) => {
+    settleCurrent?.();
+    let settle = () => {};
+    const replaced = new Promise<void>((resolve) => (settle = resolve));
+    settleCurrent = settle;
+    return Promise.race([animate(state, instant), replaced]).finally(() => {
+      if (settleCurrent === settle) settleCurrent = null;
+    });
+  };
+}
+
 export function createPanelSequences(parts: PanelSequenceParts): PanelSequences {
   const report = parts.report ?? ((error: unknown) => console.error(error));
+  const animateCard = settleOnReplace(parts.animateCard);
   let closing = false;
   let expanded = false;
   // Counts openings, so a close that finishes after the next opening leaves
@@ -44,10 +65,10 @@ export function createPanelSequences(parts: PanelSequenceParts): PanelSequences 
       setPanelVisible(true);
       parts.setOrigin(originX - CARD_INSET, originY - CARD_INSET);
       parts.setDockedBubbleOpen(true);
-      parts
-        .animateCard('closed', true)
-        .then(() => parts.animateCard('open'))
-        .catch(report);
+      // Both start now, so a close right after this opening replaces the
+      // opening animation rather than being replaced by it.
+      animateCard('closed', true).catch(report);
+      animateCard('open').catch(report);
       parts.afterTwoFrames(() => {
         parts.bridge.dockBubble().catch(report);
       });
@@ -59,7 +80,7 @@ export function createPanelSequences(parts: PanelSequenceParts): PanelSequences 
       const opening = openings;
       parts.setDockedBubbleOpen(false);
       try {
-        await parts.animateCard('closed');
+        await animateCard('closed');
       } catch (error) {
         report(error);
       }
@@ -69,8 +90,9 @@ export function createPanelSequences(parts: PanelSequenceParts): PanelSequences 
     },
 
     async toggleExpanded() {
+      if (closing) return;
       const target = !expanded;
-      await parts.animateCard('resizing');
+      await animateCard('resizing');
       try {
         await parts.bridge.setPanelExpanded(target);
         expanded = target;
@@ -79,7 +101,14 @@ export function createPanelSequences(parts: PanelSequenceParts): PanelSequences 
         // The host kept the old size: show the card again as it was.
         report(error);
       }
-      await parts.animateCard('open');
+      // A close that came in meanwhile owns the card now.
+      if (closing) return;
+      await animateCard('open');
+    },
+
+    adoptExpanded(value) {
+      expanded = value;
+      parts.setExpanded(value);
     },
   };
 }

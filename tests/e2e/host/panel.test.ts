@@ -112,6 +112,12 @@ describe.each([1, 1.5])('the panel at scale %s', (s) => {
     const g = panelGeometry(area, s, { width: 984, height: 760 }, bubbleSize);
     await settlesAt(panelId, { width: g.width, height: g.height }, 'the expanded panel');
 
+    // A page loaded into the expanded panel (a sign-in, a reload) knows it is expanded.
+    await panel.send('Page.reload');
+    await waitFor('the compact-view control after a reload', async () =>
+      (await panel.evaluate<boolean>(`document.querySelector('button[aria-label="Compact view"]') !== null`)) || undefined,
+    );
+
     await invoke(panel, 'set_panel_expanded', { expanded: false });
     const compact = panelGeometry(area, s, { width: 424, height: 700 }, bubbleSize);
     await settlesAt(panelId, { width: compact.width, height: compact.height }, 'the compact panel again');

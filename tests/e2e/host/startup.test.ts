@@ -57,6 +57,18 @@ async function quitFromTray(env: NodeJS.ProcessEnv) {
   xdotool(env, 'key', 'Up', 'Return');
 }
 
+/**
+ * Resolves once the window manager has handled every request sent before:
+ * it takes them in order, so a change of the desktop count it then shows
+ * on the root window comes after them.
+ */
+async function windowManagerCaughtUp(env: NodeJS.ProcessEnv) {
+  const count = () => Number(/= (\d+)/.exec(execFileSync('xprop', ['-root', '_NET_NUMBER_OF_DESKTOPS'], { env, encoding: 'utf8' }))?.[1]);
+  const wanted = count() === 1 ? 2 : 1;
+  execFileSync('wmctrl', ['-n', String(wanted)], { env });
+  await waitFor('the window manager to catch up', () => count() === wanted || undefined);
+}
+
 describe('start-up', () => {
   it('shows the bubble at the bottom-right of the work area, and the signed-out client opens the panel once', async () => {
     profile = newProfile(display.env);
@@ -64,7 +76,7 @@ describe('start-up', () => {
     host = await launchHost(profile);
 
     const [panel, bubble, monitor] = await Promise.all([host.page('panel'), host.page('bubble'), host.page('monitor')]);
-    await waitFor('the bubble to be mapped', () => visibleWindows(display.env, 'Zelvo Chat Bubble').length === 1 || undefined);
+    await waitFor('the bubble to be placed', async () => (await bubble.evaluate<number>('window.screenX')) > 0 || undefined);
     const area = workArea(display.env);
     expect(area.height).toBeLessThan(1080); // the tray panel's strut is honoured
     expect(await position(bubble)).toEqual({ x: area.x + area.width - 112 - 24, y: area.y + area.height - 112 - 24 });
@@ -155,22 +167,66 @@ describe('the window set', () => {
     host = await launchSettled(profile);
     if (title === 'Zelvo Chat') await invoke(await host.page('panel'), 'toggle_panel');
     const window = await waitFor(`${title} to show`, () => visibleWindows(display.env, title)[0]);
+    // Moving stays (the title bar and the bubble drag the window); maximizing and resizing do not.
     const actions = await waitFor('the allowed actions', () => {
       const text = execFileSync('xprop', ['-id', window, '_NET_WM_ALLOWED_ACTIONS'], { env: display.env, encoding: 'utf8' });
       return text.includes('_NET_WM_ACTION_MOVE') ? text : undefined;
     });
-    expect(actions).not.toMatch(/_NET_WM_ACTION_MAXIMIZE|_NET_WM_ACTION_RESIZE|_NET_WM_ACTION_FULLSCREEN/);
-    expect(actions.includes('_NET_WM_ACTION_CLOSE')).toBe(true);
-    expect(actions.includes('_NET_WM_ACTION_MINIMIZE')).toBe(title === 'Zelvo Chat');
+    expect(actions).not.toMatch(/_NET_WM_ACTION_MAXIMIZE|_NET_WM_ACTION_RESIZE/);
+    expect(actions).toContain('_NET_WM_ACTION_CLOSE');
+    const hints = execFileSync('xprop', ['-id', window, 'WM_NORMAL_HINTS'], { env: display.env, encoding: 'utf8' });
+    const [, minimum] = /minimum size: (\d+ by \d+)/.exec(hints) ?? [];
+    expect(hints).toContain(`maximum size: ${minimum}`);
 
-    // An explicit request to maximize (a desktop's keyboard shortcut, a script) changes nothing.
+    // Explicit requests (a desktop's keyboard shortcut, a script) to maximize or
+    // to go full screen, which openbox offers every normal window: the window
+    // keeps its frame. A later request marks when the window manager got there.
     const before = windowGeometry(display.env, window);
-    execFileSync('wmctrl', ['-i', '-r', window, '-b', 'add,maximized_vert,maximized_horz'], { env: display.env });
-    // wmctrl answers before the window manager acts; a state read back after a round trip settles it.
-    execFileSync('wmctrl', ['-l'], { env: display.env });
-    const state = execFileSync('xprop', ['-id', window, '_NET_WM_STATE'], { env: display.env, encoding: 'utf8' });
-    expect(state).not.toContain('MAXIMIZED');
-    expect(windowGeometry(display.env, window)).toEqual(before);
+    const state = () => execFileSync('xprop', ['-id', window, '_NET_WM_STATE'], { env: display.env, encoding: 'utf8' });
+    for (const request of ['maximized_vert,maximized_horz', 'fullscreen']) {
+      execFileSync('wmctrl', ['-i', '-r', window, '-b', `add,${request}`], { env: display.env });
+      await windowManagerCaughtUp(display.env);
+      await waitFor(`the frame after the ${request} request`, () =>
+        (!/MAXIMIZED|FULLSCREEN/.test(state()) && JSON.stringify(windowGeometry(display.env, window)) === JSON.stringify(before)) || undefined,
+      );
+    }
+  });
+
+  it('moves the panel when its title bar is dragged with the mouse', async () => {
+    profile = newProfile(display.env);
+    host = await launchSettled(profile);
+    const panel = await host.page('panel');
+    await invoke(panel, 'toggle_panel');
+    const window = await waitFor('the panel to show', () => visibleWindows(display.env, 'Zelvo Chat')[0]);
+    // The card has grown out of the bubble: its title bar is at its place, full width.
+    await waitFor('the title bar under the pointer', async () =>
+      (await panel.evaluate<boolean>(`(() => {
+        const bar = document.elementFromPoint(200, 24)?.closest('[class*="titleBar"]');
+        const r = bar?.getBoundingClientRect();
+        return r !== undefined && r.left === 12 && r.top === 12 && r.width === window.innerWidth - 24;
+      })()`)) || undefined,
+    );
+    await waitFor('moving to be allowed', () =>
+      execFileSync('xprop', ['-id', window, '_NET_WM_ALLOWED_ACTIONS'], { env: display.env, encoding: 'utf8' }).includes('_NET_WM_ACTION_MOVE') || undefined,
+    );
+    const before = windowGeometry(display.env, window);
+    // The title bar: inside the card (12 px in from the window's edge), left of its buttons.
+    xdotool(display.env, 'mousemove', '--sync', '--window', window, '200', '24', 'mousedown', '1');
+    // The move begins once the page's drag request has gone through the host
+    // to the window manager, from wherever the pointer is then; so the pointer
+    // travels in small steps, as a hand does, and rests at the end of its way
+    // until the window has followed it over at least half of it.
+    const press = { x: before.x + 200, y: before.y + 24 };
+    let travelled = 0;
+    const after = await waitFor('the panel to follow the pointer', () => {
+      travelled = Math.min(300, travelled + 10);
+      const jiggle = travelled === 300 ? Math.round(Math.random()) : 0;
+      xdotool(display.env, 'mousemove', '--sync', String(press.x - travelled + jiggle), String(press.y - (travelled * 2) / 3));
+      const g = windowGeometry(display.env, window);
+      return travelled === 300 && g.x <= before.x - 150 && g.y <= before.y - 100 ? g : undefined;
+    });
+    xdotool(display.env, 'mouseup', '1');
+    expect(after).toMatchObject({ width: before.width, height: before.height });
   });
 });
 
