@@ -35,8 +35,8 @@ export async function waitFor<T>(
 
 // Xvfb picks a free display number itself and writes it to the given fd, so
 // parallel runs on one machine never race for the same number.
-async function startXvfb(): Promise<{ name: string; process: ChildProcess }> {
-  const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1920x1080x24', '-nolisten', 'tcp'], {
+async function startXvfb(size: string): Promise<{ name: string; process: ChildProcess }> {
+  const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', `${size}x24`, '-nolisten', 'tcp'], {
     stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
   });
   const number = await new Promise<string>((resolve, reject) => {
@@ -51,14 +51,23 @@ async function startXvfb(): Promise<{ name: string; process: ChildProcess }> {
   return { name: `:${number}`, process: xvfb };
 }
 
-async function startDisplayOnce(): Promise<VirtualDisplay> {
+export interface DisplayOptions {
+  /** The X screen's size; default 1920x1080. */
+  size?: string;
+  /** A tray panel at the bottom (default), or a desktop without a system tray. */
+  tray?: boolean;
+  /** Monitors that split the screen, as `xrandr --setmonitor` geometries: "1920/508x1080/286+0+0". */
+  monitors?: string[];
+}
+
+async function startDisplayOnce({ size = '1920x1080', tray = true, monitors = [] }: DisplayOptions): Promise<VirtualDisplay> {
   const children: ChildProcess[] = [];
   const stopAll = async () => {
     for (const child of children.reverse()) child.kill('SIGTERM');
     await sleep(200);
   };
   try {
-    const xvfb = await startXvfb();
+    const xvfb = await startXvfb(size);
     children.push(xvfb.process);
     const name = xvfb.name;
     const env = { ...process.env, DISPLAY: name };
@@ -70,8 +79,12 @@ async function startDisplayOnce(): Promise<VirtualDisplay> {
       },
       30_000,
     );
+    monitors.forEach((geometry, index) => {
+      execFileSync('xrandr', ['--setmonitor', `zelvo-${index}`, geometry, index === 0 ? 'screen' : 'none'], { env });
+    });
     children.push(spawn('openbox', ['--sm-disable'], { env, stdio: 'ignore' }));
     await waitFor('openbox', () => xprop(env, '_NET_SUPPORTING_WM_CHECK') !== undefined || undefined, 30_000);
+    if (!tray) return { name, env, stop: stopAll };
     children.push(
       spawn(
         'trayer',
@@ -80,7 +93,8 @@ async function startDisplayOnce(): Promise<VirtualDisplay> {
         { env, stdio: 'ignore' },
       ),
     );
-    await waitFor('the tray strut', () => workArea(env).height < 1080 || undefined, 30_000);
+    const screenHeight = Number(size.split('x')[1]);
+    await waitFor('the tray strut', () => workArea(env).height < screenHeight || undefined, 30_000);
     return { name, env, stop: stopAll };
   } catch (error) {
     await stopAll();
@@ -89,11 +103,11 @@ async function startDisplayOnce(): Promise<VirtualDisplay> {
 }
 
 /** A display with a window manager and a tray; tried twice, since a loaded machine can stall a start. */
-export async function startDisplay(): Promise<VirtualDisplay> {
+export async function startDisplay(options: DisplayOptions = {}): Promise<VirtualDisplay> {
   try {
-    return await startDisplayOnce();
+    return await startDisplayOnce(options);
   } catch {
-    return startDisplayOnce();
+    return startDisplayOnce(options);
   }
 }
 

@@ -7,7 +7,7 @@ import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { listTargets, PageSession } from './cdp.ts';
-import { waitFor } from './display.ts';
+import { visibleWindows, waitFor } from './display.ts';
 
 export const HOST_BINARY = resolve(import.meta.dirname, '../../../build/host/zelvo-chat');
 
@@ -147,5 +147,8 @@ export async function launchSettled(profile: HostProfile): Promise<RunningHost> 
   );
   await invoke(panel, 'hide_panel');
   await waitFor('the panel to hide', async () => (await panel.evaluate('document.visibilityState')) === 'hidden' || undefined);
+  // What the X server shows, not only what the pages were told.
+  await waitFor('the panel window to be unmapped', () => visibleWindows(profile.env, 'Zelvo Chat').length === 0 || undefined);
+  await waitFor('the bubble window to be mapped', () => visibleWindows(profile.env, 'Zelvo Chat Bubble').length === 1 || undefined);
   return host;
 }
