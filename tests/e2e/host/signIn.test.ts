@@ -204,12 +204,12 @@ describe('signing in inside the desktop host', () => {
 
     // A frame from the restarted server marks the point up to which everything has arrived.
     const userId = (server!.ctx.db.prepare('SELECT id FROM users WHERE email = ?').get(MEMBER.email) as { id: string }).id;
-    server!.ctx.emit([userId], 'channel_updated', { id: 'after-restart' });
+    server!.ctx.emit([userId], 'channel_updated', { channelId: 'after-restart' });
     await waitFor('a frame from the restarted server', async () => (await probe()).events.length > 1 || undefined);
     const after = await probe();
     expect(after.events).toEqual([
       { type: 'reconnected', data: null },
-      { type: 'channel_updated', data: { id: 'after-restart' } },
+      { type: 'channel_updated', data: { channelId: 'after-restart' } },
     ]);
     expect(after.open).toBe(1);
   });
