@@ -21,7 +21,8 @@ export function AttachmentView({ attachment, progress, onOpenPhoto, onOpenDocume
   if (opens === 'photo') {
     return (
       <button type="button" className={styles.photo} aria-label={`View photo ${fileName}`} tabIndex={inert ? -1 : undefined} onClick={inert ? undefined : onOpenPhoto}>
-        <img src={attachment.fileUrl} alt="" loading="lazy" />
+        {/* Not lazy: the host's engine never starts a lazy picture in the panel, and the window of mounted messages bounds how many load. */}
+        <img src={attachment.fileUrl} alt="" decoding="async" />
       </button>
     );
   }

@@ -1,0 +1,77 @@
+// The desktop host signed in to the local chat server on port 3001 (where the
+// built documents look for it), with the panel open on the chat page and the
+// other side of the conversations reachable through the server's API.
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { createServer, type DevServer } from '../../../devserver/src/server.ts';
+import { signInPeer, type ChatPeer } from '../web/chatExchange.ts';
+import type { PageSession } from './cdp.ts';
+import { startDisplay, typeKeys, visibleWindows, waitFor, xdotool, type VirtualDisplay } from './display.ts';
+import { launchHost, newProfile, type HostProfile, type RunningHost } from './host.ts';
+
+export const API_ORIGIN = 'http://localhost:3001';
+
+export interface ChatInHost {
+  readonly work: string;
+  readonly server: DevServer;
+  readonly display: VirtualDisplay;
+  readonly profile: HostProfile;
+  readonly host: RunningHost;
+  readonly panel: PageSession;
+  readonly bubble: PageSession;
+  /** The signed-in user of the panel, through the API. */
+  readonly self: ChatPeer;
+  signIn(email: string): Promise<ChatPeer>;
+  /** The text of the panel's main area. */
+  panelText(): Promise<string>;
+  /** Types into the panel with real X keys, the pointer parked away from every window. */
+  typeIntoPanel(text: string, ...keys: string[]): void;
+  stop(): Promise<void>;
+}
+
+/** Starts the server, a display and the host, and signs the panel in as `email` with the tours seen. */
+export async function startChatInHost(email: string): Promise<ChatInHost> {
+  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'zelvo-host-chat-'));
+  const server = createServer({ dataDir: path.join(work, 'data'), port: 3001, host: 'localhost', testMode: true, libreOffice: null, log: () => undefined });
+  await server.listen();
+  const signInCode = async (address: string) =>
+    ((await (await fetch(`${API_ORIGIN}/test/sign-in-code?email=${encodeURIComponent(address)}`)).json()) as { code: string }).code;
+  const signIn = (address: string) => signInPeer(API_ORIGIN, address, signInCode);
+  const self = await signIn(email);
+  for (const tour of ['team-chat', 'chat-page']) await self.call('POST', `/auth/me/tours/${tour}/complete`, {});
+
+  const display = await startDisplay();
+  const profile = newProfile(display.env);
+  const host = await launchHost(profile);
+  const panel = await host.page('panel');
+  const bubble = await host.page('bubble');
+  const panelText = () => panel.evaluate<string>('document.querySelector("main")?.innerText ?? ""');
+  await waitFor('the client to open the panel', async () => (await panel.evaluate('document.visibilityState')) === 'visible' || undefined);
+  await panel.evaluate(`localStorage.setItem('zelvo_token', ${JSON.stringify(self.token)}); location.replace('/'); true`);
+  await waitFor('the chat page', async () => (await panelText()).includes('Show archived groups') || undefined, 30_000);
+
+  return {
+    work,
+    server,
+    display,
+    profile,
+    host,
+    panel,
+    bubble,
+    self,
+    signIn,
+    panelText,
+    typeIntoPanel(text, ...keys) {
+      xdotool(display.env, 'windowactivate', '--sync', visibleWindows(display.env, 'Zelvo Chat')[0]!);
+      typeKeys(display.env, text, ...keys);
+    },
+    async stop() {
+      await host.stop();
+      profile.remove();
+      await display.stop();
+      await server.close();
+      fs.rmSync(work, { recursive: true, force: true });
+    },
+  };
+}
