@@ -56,11 +56,9 @@ export interface DisplayOptions {
   size?: string;
   /** A tray panel at the bottom (default), or a desktop without a system tray. */
   tray?: boolean;
-  /** Monitors that split the screen, as `xrandr --setmonitor` geometries: "1920/508x1080/286+0+0". */
-  monitors?: string[];
 }
 
-async function startDisplayOnce({ size = '1920x1080', tray = true, monitors = [] }: DisplayOptions): Promise<VirtualDisplay> {
+async function startDisplayOnce({ size = '1920x1080', tray = true }: DisplayOptions): Promise<VirtualDisplay> {
   const children: ChildProcess[] = [];
   const stopAll = async () => {
     for (const child of children.reverse()) child.kill('SIGTERM');
@@ -79,9 +77,6 @@ async function startDisplayOnce({ size = '1920x1080', tray = true, monitors = []
       },
       30_000,
     );
-    monitors.forEach((geometry, index) => {
-      execFileSync('xrandr', ['--setmonitor', `zelvo-${index}`, geometry, index === 0 ? 'screen' : 'none'], { env });
-    });
     children.push(spawn('openbox', ['--sm-disable'], { env, stdio: 'ignore' }));
     await waitFor('openbox', () => xprop(env, '_NET_SUPPORTING_WM_CHECK') !== undefined || undefined, 30_000);
     if (!tray) return { name, env, stop: stopAll };
