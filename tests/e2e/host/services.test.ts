@@ -1,13 +1,13 @@
 // Downloads saved through the byte path, desktop notifications reaching a
 // notification server on a private session bus, the unread tooltip and its
 // event order, and the tray's check items.
-import { spawn, type ChildProcess } from 'node:child_process';
 import { existsSync, readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { EvaluationError, type PageSession } from '../lib/cdp.ts';
 import { sleep, startDisplay, visibleWindows, waitFor, xdotool, type VirtualDisplay } from '../lib/display.ts';
 import { invoke, launchSettled, newProfile, type HostProfile, type RunningHost } from '../lib/host.ts';
+import { startNotificationBus, type NotificationBus } from '../lib/notificationBus.ts';
 
 let display: VirtualDisplay;
 let profile: HostProfile | undefined;
@@ -60,27 +60,16 @@ describe('save_download', () => {
 });
 
 describe('desktop notifications', () => {
-  let bus: ChildProcess | undefined;
+  let bus: NotificationBus | undefined;
   afterEach(() => {
-    // The bus, its daemon and the stand-in server are one process group.
-    if (bus?.pid !== undefined) process.kill(-bus.pid, 'SIGTERM');
+    bus?.stop();
     bus = undefined;
   });
 
   it('reach the notification server on the session bus with their title and body', async () => {
     profile = newProfile(display.env);
-    const log = join(profile.home, 'notifications.log');
-    // A private session bus with a stand-in notification server on it.
-    bus = spawn(
-      'dbus-run-session',
-      ['--', 'sh', '-c', `echo "bus=$DBUS_SESSION_BUS_ADDRESS"; exec /usr/bin/python3 -m dbusmock --template notification_daemon -l "${log}"`],
-      { stdio: ['ignore', 'pipe', 'inherit'], detached: true },
-    );
-    let out = '';
-    bus.stdout!.on('data', (chunk) => (out += String(chunk)));
-    const address = await waitFor('the session bus', () => /^bus=(.+)$/m.exec(out)?.[1]);
-    await waitFor('the notification server', () => existsSync(log) || undefined);
-    profile.env.DBUS_SESSION_BUS_ADDRESS = address;
+    bus = await startNotificationBus(join(profile.home, 'notifications.log'));
+    profile.env.DBUS_SESSION_BUS_ADDRESS = bus.address;
     host = await launchSettled(profile);
     const panel = await host.page('panel');
 
@@ -88,9 +77,7 @@ describe('desktop notifications', () => {
     expect(await invoke(panel, 'notification.is_permission_granted')).toBe(true);
     expect(await invoke(panel, 'notification.request_permission')).toBe('granted');
     await invoke(panel, 'notification.notify', { title: 'Priya Shah · Design', body: 'Shipped the new icons' });
-    const call = await waitFor('the Notify call', () =>
-      readFileSync(log, 'utf8').split('\n').find((line) => line.includes('Notify')),
-    );
+    const call = await waitFor('the Notify call', () => bus!.notifyCalls()[0]);
     expect(call).toContain('"Zelvo Chat"');
     expect(call).toContain('"Priya Shah · Design"');
     expect(call).toContain('"Shipped the new icons"');

@@ -1,0 +1,95 @@
+// A message from another user while the panel is hidden reaches the desktop's
+// notification service (a stand-in on a private session bus) with the sender
+// and the text; invoking the notification's default action opens the panel on
+// that conversation.
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { createServer, type DevServer } from '../../../devserver/src/server.ts';
+import type { PageSession } from '../lib/cdp.ts';
+import { startDisplay, waitFor, type VirtualDisplay } from '../lib/display.ts';
+import { invoke, launchHost, newProfile, type HostProfile, type RunningHost } from '../lib/host.ts';
+import { startNotificationBus, type NotificationBus } from '../lib/notificationBus.ts';
+import { click, findByRole } from '../lib/screen.ts';
+import { signInPeer, type ChatPeer } from '../web/chatExchange.ts';
+
+// The host's documents talk to the local chat server here (see signIn.test.ts).
+const API_ORIGIN = 'http://localhost:3001';
+
+describe('desktop notifications for arriving messages', () => {
+  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'zelvo-host-notifications-'));
+  let server: DevServer;
+  let display: VirtualDisplay;
+  let bus: NotificationBus;
+  let profile: HostProfile;
+  let host: RunningHost | undefined;
+  let panel: PageSession;
+  let priya: ChatPeer;
+  let marcus: ChatPeer;
+  let direct: string;
+
+  const signInCode = async (email: string) =>
+    ((await (await fetch(`${API_ORIGIN}/test/sign-in-code?email=${encodeURIComponent(email)}`)).json()) as { code: string }).code;
+  const panelVisibility = () => panel.evaluate<string>('document.visibilityState');
+  const openConversation = () => panel.evaluate<string | null>('document.querySelector("main section[aria-label]")?.getAttribute("aria-label") ?? null');
+
+  beforeAll(async () => {
+    server = createServer({ dataDir: path.join(work, 'data'), port: 3001, host: 'localhost', testMode: true, libreOffice: null, log: () => undefined });
+    await server.listen();
+    priya = await signInPeer(API_ORIGIN, 'priya@lumen.example', signInCode);
+    marcus = await signInPeer(API_ORIGIN, 'marcus@lumen.example', signInCode);
+    for (const tour of ['team-chat', 'chat-page']) await priya.call('POST', `/auth/me/tours/${tour}/complete`, {});
+    const channels = await priya.call<{ id: string; type: string; members: { fullName: string }[] }[]>('GET', '/api/chat/channels');
+    direct = channels.find((channel) => channel.type === 'DIRECT' && channel.members.some((member) => member.fullName === 'Marcus Lee'))!.id;
+
+    display = await startDisplay();
+    profile = newProfile(display.env);
+    bus = await startNotificationBus(path.join(profile.home, 'notifications.log'));
+    profile.env.DBUS_SESSION_BUS_ADDRESS = bus.address;
+    host = await launchHost(profile);
+    panel = await host.page('panel');
+    await waitFor('the client to open the panel', async () => (await panelVisibility()) === 'visible' || undefined);
+    await panel.evaluate(`localStorage.setItem('zelvo_token', ${JSON.stringify(priya.token)}); location.replace('/'); true`);
+    // Another conversation open, so opening Marcus's is the notification's doing.
+    await click(await findByRole(panel, 'button', /^General/, 30_000));
+    await waitFor('General to open', async () => (await openConversation()) === 'General' || undefined);
+    // Closed the way a user closes it, once the card is shown (the docked bubble offers to close).
+    await waitFor('the card in the open panel', () => panel.evaluate<boolean>('document.querySelector(\'button[aria-label="Close chat"]\') !== null'));
+    await invoke(panel, 'toggle_panel');
+    await waitFor('the panel to hide', async () => (await panelVisibility()) === 'hidden' || undefined);
+  }, 120_000);
+  afterAll(async () => {
+    await host?.stop();
+    bus?.stop();
+    profile?.remove();
+    await display?.stop();
+    await server?.close();
+    fs.rmSync(work, { recursive: true, force: true });
+  });
+
+  it('shows the sender and the text, and its default action opens the panel on that conversation', async () => {
+    await marcus.call('POST', `/api/chat/channels/${direct}/messages`, { body: 'Lunch at   12:30?\nMy treat' });
+    const call = await waitFor('the notification', () => bus.notifyCalls().find((line) => line.includes('Lunch')));
+    expect(call).toContain('"Zelvo Chat"');
+    expect(call).toContain('"Marcus Lee"');
+    expect(call).toContain('"Lunch at 12:30? My treat"');
+    expect(call).toContain('"default"');
+
+    bus.invokeAction(bus.notifyCalls().indexOf(call) + 1, 'default');
+    await waitFor('the panel to open', async () => (await panelVisibility()) === 'visible' || undefined);
+    await waitFor('the conversation with Marcus', async () => (await openConversation()) === 'Marcus Lee' || undefined);
+    await waitFor('the message in view', () => panel.evaluate<boolean>('document.querySelector("main").innerText.includes("My treat")'));
+  });
+
+  it('stays quiet for a message in the conversation the user is looking at', async () => {
+    const before = bus.notifyCalls().length;
+    // A message elsewhere after it is the marker that the quiet one was decided on.
+    await marcus.call('POST', `/api/chat/channels/${direct}/messages`, { body: 'Seen it?' });
+    await waitFor('the message in the open conversation', () => panel.evaluate<boolean>('document.querySelector("main").innerText.includes("Seen it?")'));
+    const general = (await marcus.call<{ id: string; name: string | null }[]>('GET', '/api/chat/channels')).find((channel) => channel.name === 'General')!.id;
+    await marcus.call('POST', `/api/chat/channels/${general}/messages`, { body: 'Team photo at 3' });
+    await waitFor('the notification for General', () => bus.notifyCalls().slice(before).find((line) => line.includes('Team photo')));
+    expect(bus.notifyCalls().slice(before).some((line) => line.includes('Seen it?'))).toBe(false);
+  });
+});
