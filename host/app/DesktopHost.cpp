@@ -144,6 +144,8 @@ Result<bool> DesktopHost::setup() {
           firstRunBubblePosition(physicalWorkArea(primary), scaleOf(primary), bubble.value()->physicalSize()));
     }
   }
+  // The installed applications' names for activity readings, read off the event loop.
+  platform::prepareActivityReadings();
   for (auto& [label, w] : windows_) {
     if (w->config().visibleAtStart) w->showWindow();
   }

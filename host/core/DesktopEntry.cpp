@@ -1,6 +1,9 @@
 #include "core/DesktopEntry.h"
 
+#include "core/ActivityReading.h"
+
 #include <algorithm>
+#include <array>
 #include <sstream>
 
 namespace zelvo {
@@ -186,6 +189,31 @@ std::optional<std::string> downloadDirFromUserDirs(std::string_view text, std::s
     found = unescaped;  // the last assignment wins
   }
   return found;
+}
+
+bool isInterpreter(std::string_view programFileName) {
+  // Version suffixes ("python3.11", "lua5.4", "ruby3.1") name the same runtime.
+  const auto end = programFileName.find_last_not_of("0123456789.-");
+  const std::string_view word = end == std::string_view::npos ? programFileName : programFileName.substr(0, end + 1);
+  static constexpr std::array<std::string_view, 22> kRuntimes{
+      "python", "pypy",   "java", "javaw", "sh",  "bash",  "dash", "zsh",  "ksh",    "perl", "ruby",
+      "node",   "nodejs", "gjs",  "lua",   "php", "tclsh", "wish", "mono", "dotnet", "wine", "electron"};
+  return std::find(kRuntimes.begin(), kRuntimes.end(), word) != kRuntimes.end();
+}
+
+std::optional<std::string> launchedProgram(const std::vector<std::string>& arguments) {
+  auto word = arguments.begin();
+  if (word != arguments.end() && fileNameOf(*word) == "env") {
+    ++word;
+    while (word != arguments.end() && (word->starts_with('-') || word->find('=') != std::string::npos)) {
+      // These options take the next word as their value.
+      const bool takesValue = *word == "-u" || *word == "--unset" || *word == "-C" || *word == "--chdir";
+      ++word;
+      if (takesValue && word != arguments.end()) ++word;
+    }
+  }
+  if (word == arguments.end() || word->empty() || isInterpreter(fileNameOf(*word))) return std::nullopt;
+  return *word;
 }
 
 }  // namespace zelvo

@@ -26,6 +26,16 @@ DesktopEntry parseDesktopEntry(std::string_view text);
 // inside them removed; "%%" read as "%"). Field codes such as %U stay.
 std::vector<std::string> splitExec(std::string_view exec);
 
+// Whether a program file name is a language runtime that runs another
+// program (python3.11, java, sh, node, …): what it runs says nothing about
+// which application it is.
+bool isInterpreter(std::string_view programFileName);
+
+// The program an Exec value starts, as its first word: after an `env` prefix
+// (its options and NAME=value words); nullopt when that word is an
+// interpreter or nothing is left.
+std::optional<std::string> launchedProgram(const std::vector<std::string>& arguments);
+
 // The program as an Exec value names it: quoted when it holds anything but
 // plain characters, with the escapes desktop entries require.
 std::string quoteExecArgument(std::string_view argument);

@@ -46,6 +46,10 @@ namespace zelvo::platform {
 // time. Never fails: what cannot be read is null, or 0 for the idle time.
 ActivityReading collectActivity();
 
+// Starts, in the background, what readings need from disk (the installed
+// applications' names), so the first reading does not wait for it.
+void prepareActivityReadings();
+
 // The pointer's position on the whole desktop, in physical pixels. Safe to
 // call from any thread (the pass-through loop calls it from its own).
 std::optional<CursorPosition> cursorPosition();

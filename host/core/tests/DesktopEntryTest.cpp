@@ -32,6 +32,33 @@ TEST(DesktopEntry, SplitsExecLines) {
   for (const auto& [exec, args] : cases) EXPECT_EQ(splitExec(exec), args) << exec;
 }
 
+TEST(DesktopEntry, TheProgramAnExecLineLaunches) {
+  using Words = std::vector<std::string>;
+  const std::pair<Words, std::optional<std::string>> cases[] = {
+      {{"/usr/bin/gedit", "%U"}, "/usr/bin/gedit"},
+      {{"gimp-2.10", "%U"}, "gimp-2.10"},
+      {{"env", "GDK_BACKEND=x11", "-u", "X", "/opt/app/run", "%f"}, "/opt/app/run"},
+      {{"/usr/bin/env", "LANG=C", "firefox"}, "firefox"},
+      {{"python3", "/usr/share/tool/tool.py"}, std::nullopt},
+      {{"/usr/bin/python3.11", "-m", "idlelib"}, std::nullopt},
+      {{"java", "-jar", "/opt/ide/ide.jar"}, std::nullopt},
+      {{"sh", "-c", "exec /opt/x/y"}, std::nullopt},
+      {{"env", "A=1", "node", "/opt/app/main.js"}, std::nullopt},
+      {{"env"}, std::nullopt},
+      {{}, std::nullopt},
+  };
+  for (const auto& [words, program] : cases) {
+    EXPECT_EQ(launchedProgram(words), program) << (words.empty() ? "(empty)" : words.front());
+  }
+  // Version suffixes name the same runtime; names that only start like one are programs.
+  for (const char* runtime : {"python3", "python3.11", "pypy3", "lua5.4", "ruby3.1", "bash", "java"}) {
+    EXPECT_TRUE(isInterpreter(runtime)) << runtime;
+  }
+  for (const char* program : {"shotwell", "javac-ide", "pythonista", "nautilus", "gimp-2.10", ""}) {
+    EXPECT_FALSE(isInterpreter(program)) << program;
+  }
+}
+
 TEST(DesktopEntry, QuotesTheProgramSoItReadsBack) {
   const char* programs[] = {"/usr/bin/zelvo-chat", "/home/a b/zelvo chat", R"(/odd/"quo`te$\path)", "/p/100%"};
   for (const char* program : programs) {

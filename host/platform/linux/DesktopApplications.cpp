@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <sstream>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "core/ActivityReading.h"
@@ -75,12 +79,20 @@ class Index {
   }
 
   [[nodiscard]] std::optional<std::string> find(const std::string& executable, const std::string& windowClass) const {
-    for (const auto* table : {&byExecutable_, &byWindowClass_}) {
-      const std::string key = table == &byExecutable_ ? resolved(executable) : lower(windowClass);
-      if (const auto it = table->find(key); !key.empty() && it != table->end()) return it->second;
-    }
-    if (const auto it = byProgramName_.find(std::string(fileNameOf(executable))); it != byProgramName_.end()) {
-      return it->second;
+    // The window's class names the application even when an interpreter runs
+    // it; the executable only when it is the application's own.
+    const std::string windowKey = lower(windowClass);
+    const std::string programName(fileNameOf(executable));
+    const bool ownProgram = !isInterpreter(programName);
+    const std::pair<const std::map<std::string, std::string>*, std::string> lookups[] = {
+        {&byStartupClass_, windowKey},
+        {&byFileId_, windowKey},
+        {&byExecutable_, ownProgram ? resolved(executable) : std::string()},
+        {&byProgramName_, ownProgram ? programName : std::string()},
+    };
+    for (const auto& [table, key] : lookups) {
+      if (key.empty()) continue;
+      if (const auto it = table->find(key); it != table->end()) return it->second;
     }
     return std::nullopt;
   }
@@ -94,34 +106,78 @@ class Index {
     if (entry.hidden || !entry.name || entry.name->empty() || (entry.type && *entry.type != "Application")) return;
     const std::string& name = *entry.name;
     // The first folder in search order wins, as for the desktop itself.
+    // An entry that starts an interpreter ("python3 tool.py") is found by
+    // its window class only: the interpreter runs many applications.
     for (const auto& program : {entry.exec, entry.tryExec}) {
       if (!program) continue;
-      const auto arguments = splitExec(*program);
-      if (arguments.empty()) continue;
-      byProgramName_.emplace(std::string(fileNameOf(arguments.front())), name);
-      if (const auto found = onSearchPath(arguments.front())) byExecutable_.emplace(resolved(*found), name);
+      const auto launched = launchedProgram(splitExec(*program));
+      if (!launched) continue;
+      byProgramName_.emplace(std::string(fileNameOf(*launched)), name);
+      if (const auto found = onSearchPath(*launched)) byExecutable_.emplace(resolved(*found), name);
     }
-    if (entry.startupWmClass) byWindowClass_.emplace(lower(*entry.startupWmClass), name);
-    byWindowClass_.emplace(lower(file.stem().string()), name);  // the desktop-file id
+    if (entry.startupWmClass) byStartupClass_.emplace(lower(*entry.startupWmClass), name);
+    byFileId_.emplace(lower(file.stem().string()), name);
   }
 
+  std::map<std::string, std::string> byStartupClass_;
+  std::map<std::string, std::string> byFileId_;
   std::map<std::string, std::string> byExecutable_;
-  std::map<std::string, std::string> byWindowClass_;
   std::map<std::string, std::string> byProgramName_;
 };
 
+// The index is read from disk on a thread of its own: at start, and again in
+// the background when it is ten minutes old while the old one keeps answering.
+class IndexCache {
+ public:
+  void prepare() {
+    const std::lock_guard lock(mutex_);
+    startIfDue();
+  }
+
+  // Waits only when no index has been read yet (a reading right after start).
+  std::shared_ptr<const Index> current() {
+    std::unique_lock lock(mutex_);
+    startIfDue();
+    built_.wait(lock, [this] { return index_ != nullptr; });
+    return index_;
+  }
+
+ private:
+  // Called with the lock held.
+  void startIfDue() {
+    const bool stale = index_ == nullptr || std::chrono::steady_clock::now() - builtAt_ > std::chrono::minutes(10);
+    if (building_ || !stale) return;
+    building_ = true;
+    if (worker_.joinable()) worker_.join();  // the previous build has finished
+    worker_ = std::jthread([this] {
+      auto fresh = std::make_shared<const Index>();
+      const std::lock_guard lock(mutex_);
+      index_ = std::move(fresh);
+      builtAt_ = std::chrono::steady_clock::now();
+      building_ = false;
+      built_.notify_all();
+    });
+  }
+
+  std::mutex mutex_;
+  std::condition_variable built_;
+  std::shared_ptr<const Index> index_;
+  std::chrono::steady_clock::time_point builtAt_;
+  bool building_ = false;
+  std::jthread worker_;  // last: joined before the rest goes
+};
+
+IndexCache& indexCache() {
+  static IndexCache cache;
+  return cache;
+}
+
 }  // namespace
 
+void prepareApplicationNames() { indexCache().prepare(); }
+
 std::optional<std::string> desktopApplicationName(const std::string& executable, const std::string& windowClass) {
-  // Readings are taken on one thread (the event loop), so the cache needs no lock.
-  static std::optional<Index> index;
-  static std::chrono::steady_clock::time_point readAt;
-  const auto now = std::chrono::steady_clock::now();
-  if (!index || now - readAt > std::chrono::minutes(10)) {
-    index.emplace();
-    readAt = now;
-  }
-  return index->find(executable, windowClass);
+  return indexCache().current()->find(executable, windowClass);
 }
 
 }  // namespace zelvo::platform

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "core/DesktopEntry.h"
 #include "core/TextCodec.h"
 #include "platform/Platform.h"
 #include "platform/linux/DesktopApplications.h"
@@ -82,6 +83,8 @@ std::optional<std::string> executableOf(std::uint32_t pid) {
 
 }  // namespace
 
+void prepareActivityReadings() { prepareApplicationNames(); }
+
 ActivityReading collectActivity() {
   const x11::Connection* x = x11::connection();
   if (x == nullptr) return {};
@@ -96,8 +99,12 @@ ActivityReading collectActivity() {
   const auto executable = executableOf(*pid);
   if (!executable) return nothing;
 
+  const std::string className = windowClass(*x, *active);
+  // Without an entry: the program's own name, or for a program run by an
+  // interpreter the class it gives its window rather than "python3".
+  const bool interpreted = isInterpreter(fileNameOf(*executable)) && !className.empty();
   const std::string name =
-      desktopApplicationName(*executable, windowClass(*x, *active)).value_or(fileStemOf(*executable));
+      desktopApplicationName(*executable, className).value_or(interpreted ? className : fileStemOf(*executable));
   return makeReading(name, cutToUtf16Units(*text, kMaxTitleUnits), nothing.idleSeconds);
 }
 
