@@ -1,6 +1,8 @@
 #include "core/DownloadName.h"
 
 #include <algorithm>
+#include <iterator>
+#include <utility>
 
 #include "core/TextCodec.h"
 
@@ -23,8 +25,25 @@ bool isVisibleAsciiOrTab(std::string_view value) {
   });
 }
 
+// Invisible format characters (Unicode's Cf) that can change how a name reads
+// without showing themselves: the bidirectional marks, embeddings, overrides
+// and isolates ("photo<RLO>gnp.js" shows as "photosj.png"), zero-width spaces,
+// the byte-order mark, tags. The two joiners stay: scripts and emoji need them.
+constexpr std::pair<char32_t, char32_t> kHiddenFormat[] = {
+    {0x00AD, 0x00AD},   {0x0600, 0x0605},   {0x061C, 0x061C},   {0x06DD, 0x06DD},   {0x070F, 0x070F},
+    {0x0890, 0x0891},   {0x08E2, 0x08E2},   {0x180E, 0x180E},   {0x200B, 0x200B},   {0x200E, 0x200F},
+    {0x202A, 0x202E},   {0x2060, 0x2064},   {0x2066, 0x206F},   {0xFEFF, 0xFEFF},   {0xFFF9, 0xFFFB},
+    {0x110BD, 0x110BD}, {0x110CD, 0x110CD}, {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A},
+    {0xE0001, 0xE0001}, {0xE0020, 0xE007F},
+};
+
+bool isHiddenFormat(char32_t c) {
+  return std::any_of(std::begin(kHiddenFormat), std::end(kHiddenFormat),
+                     [c](const auto& range) { return c >= range.first && c <= range.second; });
+}
+
 bool isReplaced(char32_t c) {
-  if (c <= 0x1F || (c >= 0x7F && c <= 0x9F)) return true;
+  if (c <= 0x1F || (c >= 0x7F && c <= 0x9F) || isHiddenFormat(c)) return true;
   return std::u32string_view(U"<>:\"|?*").find(c) != std::u32string_view::npos;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/DownloadName.h"
+#include "core/TextCodec.h"
 
 namespace zelvo {
 namespace {
@@ -76,6 +77,11 @@ const SaveRow kRows[] = {
     {"%F0%9F%98%80%E2%82", "\xF0\x9F\x98\x80\xEF\xBF\xBD"},
     {"caf%C3%A9%20%E2%80%94%20menu.pdf", "caf\xC3\xA9 \xE2\x80\x94 menu.pdf"},
     {"tab%09name.txt", "tab_name.txt"},
+    // Format characters that would disguise the extension, among the other rules.
+    {"..%5Cinvoice%E2%80%AEfdp.exe", "invoice_fdp.exe"},
+    {"a%3C%E2%81%A6b%E2%81%A9.txt%E2%80%8E", "a__b_.txt_"},
+    {"%E2%80%AE", "_"},
+    {"%F0%9F%91%A9%E2%80%8D%F0%9F%92%BB%E2%80%8C.txt", "\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x92\xBB\xE2\x80\x8C.txt"},
     {"raw\tspace name.txt", "raw_space name.txt"},
     {std::nullopt, "Missing file name.", true},
     {"caf\xC3\xA9.txt", "Missing file name.", true},
@@ -109,6 +115,26 @@ TEST(SaveDownload, NamesAndTextsInOrder) {
   std::set<std::string> present;
   for (const auto& entry : fs::directory_iterator(folder.path())) present.insert(entry.path().filename().string());
   EXPECT_EQ(present, expectedFiles);
+}
+
+TEST(DownloadName, FormatCharactersThatHideAnExtensionAreReplaced) {
+  // Each bidirectional control and other hidden format character, alone, at
+  // the start and before the extension, becomes the control-character mark.
+  const char32_t hidden[] = {0x200E, 0x200F, 0x202A, 0x202B, 0x202C, 0x202D, 0x202E, 0x2066, 0x2067,
+                             0x2068, 0x2069, 0x061C, 0x200B, 0x2060, 0xFEFF, 0x00AD, 0xE0041};
+  for (const char32_t c : hidden) {
+    const std::string mark = encodeUtf8(std::u32string(1, c));
+    EXPECT_EQ(cleanDownloadName(mark), "_") << std::hex << static_cast<std::uint32_t>(c);
+    EXPECT_EQ(cleanDownloadName(mark + "report.pdf"), "_report.pdf") << std::hex << static_cast<std::uint32_t>(c);
+    EXPECT_EQ(cleanDownloadName("photo" + mark + "gnp.js"), "photo_gnp.js")
+        << std::hex << static_cast<std::uint32_t>(c);
+  }
+  // Visible right-to-left text and the joiners are names, not disguises.
+  EXPECT_EQ(cleanDownloadName("\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D.pdf"), "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D.pdf");
+  EXPECT_EQ(cleanDownloadName("a\xE2\x80\x8D\xE2\x80\x8C"
+                              "b.txt"),
+            "a\xE2\x80\x8D\xE2\x80\x8C"
+            "b.txt");
 }
 
 TEST(SaveDownload, AFolderCountsAsTaken) {
