@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QDesktopServices>
 #include <QWebChannel>
+#include <QWebEngineSettings>
 
 #include <cstdio>
 
@@ -14,6 +15,10 @@ HostPage::HostPage(QWebEngineProfile* profile, QWebChannel* channel, QObject* pa
     : QWebEnginePage(profile, parent) {
   setBackgroundColor(Qt::transparent);
   setWebChannel(channel);
+  // The message sound plays for messages that arrive while the panel is hidden,
+  // often before the user has touched it since the start. Only the
+  // application's own documents are ever loaded here.
+  settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
 }
 
 bool HostPage::isOwnDocument(const QUrl& url) {

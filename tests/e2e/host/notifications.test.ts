@@ -1,7 +1,8 @@
 // A message from another user while the panel is hidden reaches the desktop's
 // notification service (a stand-in on a private session bus) with the sender
-// and the text; invoking the notification's default action opens the panel on
-// that conversation.
+// and the text and plays the chosen sound; invoking the notification's default
+// action opens the panel on that conversation. Nobody presses anything in the
+// panel before: a sound must not wait for a user gesture.
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -11,7 +12,6 @@ import type { PageSession } from '../lib/cdp.ts';
 import { startDisplay, waitFor, type VirtualDisplay } from '../lib/display.ts';
 import { invoke, launchHost, newProfile, type HostProfile, type RunningHost } from '../lib/host.ts';
 import { startNotificationBus, type NotificationBus } from '../lib/notificationBus.ts';
-import { click, findByRole } from '../lib/screen.ts';
 import { signInPeer, type ChatPeer } from '../web/chatExchange.ts';
 
 // The host's documents talk to the local chat server here (see signIn.test.ts).
@@ -28,6 +28,7 @@ describe('desktop notifications for arriving messages', () => {
   let priya: ChatPeer;
   let marcus: ChatPeer;
   let direct: string;
+  let general: string;
 
   const signInCode = async (email: string) =>
     ((await (await fetch(`${API_ORIGIN}/test/sign-in-code?email=${encodeURIComponent(email)}`)).json()) as { code: string }).code;
@@ -40,8 +41,9 @@ describe('desktop notifications for arriving messages', () => {
     priya = await signInPeer(API_ORIGIN, 'priya@lumen.example', signInCode);
     marcus = await signInPeer(API_ORIGIN, 'marcus@lumen.example', signInCode);
     for (const tour of ['team-chat', 'chat-page']) await priya.call('POST', `/auth/me/tours/${tour}/complete`, {});
-    const channels = await priya.call<{ id: string; type: string; members: { fullName: string }[] }[]>('GET', '/api/chat/channels');
+    const channels = await priya.call<{ id: string; type: string; name: string | null; members: { fullName: string }[] }[]>('GET', '/api/chat/channels');
     direct = channels.find((channel) => channel.type === 'DIRECT' && channel.members.some((member) => member.fullName === 'Marcus Lee'))!.id;
+    general = channels.find((channel) => channel.name === 'General')!.id;
 
     display = await startDisplay();
     profile = newProfile(display.env);
@@ -50,10 +52,9 @@ describe('desktop notifications for arriving messages', () => {
     host = await launchHost(profile);
     panel = await host.page('panel');
     await waitFor('the client to open the panel', async () => (await panelVisibility()) === 'visible' || undefined);
-    await panel.evaluate(`localStorage.setItem('zelvo_token', ${JSON.stringify(priya.token)}); location.replace('/'); true`);
-    // Another conversation open, so opening Marcus's is the notification's doing.
-    await click(await findByRole(panel, 'button', /^General/, 30_000));
-    await waitFor('General to open', async () => (await openConversation()) === 'General' || undefined);
+    // Another conversation open (by the address, not a click), so opening Marcus's is the notification's doing.
+    await panel.evaluate(`localStorage.setItem('zelvo_token', ${JSON.stringify(priya.token)}); location.replace('/?channel=${general}'); true`);
+    await waitFor('General to open', async () => (await openConversation()) === 'General' || undefined, 30_000);
     // Closed the way a user closes it, once the card is shown (the docked bubble offers to close).
     await waitFor('the card in the open panel', () => panel.evaluate<boolean>('document.querySelector(\'button[aria-label="Close chat"]\') !== null'));
     await invoke(panel, 'toggle_panel');
@@ -68,13 +69,22 @@ describe('desktop notifications for arriving messages', () => {
     fs.rmSync(work, { recursive: true, force: true });
   });
 
-  it('shows the sender and the text, and its default action opens the panel on that conversation', async () => {
+  it('shows the sender and the text, plays the sound, and its default action opens the panel on that conversation', async () => {
+    // Counts the oscillators the page starts: the default sound, Chime, has two notes.
+    await panel.evaluate(`(() => {
+      window.oscillatorsStarted = 0;
+      const create = BaseAudioContext.prototype.createOscillator;
+      BaseAudioContext.prototype.createOscillator = function () { window.oscillatorsStarted += 1; return create.call(this); };
+      return true;
+    })()`);
     await marcus.call('POST', `/api/chat/channels/${direct}/messages`, { body: 'Lunch at   12:30?\nMy treat' });
     const call = await waitFor('the notification', () => bus.notifyCalls().find((line) => line.includes('Lunch')));
     expect(call).toContain('"Zelvo Chat"');
     expect(call).toContain('"Marcus Lee"');
     expect(call).toContain('"Lunch at 12:30? My treat"');
     expect(call).toContain('"default"');
+    // Without a press or key in the panel since it started: the sound is not held back for a gesture.
+    await waitFor('the sound', async () => (await panel.evaluate<number>('window.oscillatorsStarted')) === 2 || undefined);
 
     bus.invokeAction(bus.notifyCalls().indexOf(call) + 1, 'default');
     await waitFor('the panel to open', async () => (await panelVisibility()) === 'visible' || undefined);
@@ -87,7 +97,6 @@ describe('desktop notifications for arriving messages', () => {
     // A message elsewhere after it is the marker that the quiet one was decided on.
     await marcus.call('POST', `/api/chat/channels/${direct}/messages`, { body: 'Seen it?' });
     await waitFor('the message in the open conversation', () => panel.evaluate<boolean>('document.querySelector("main").innerText.includes("Seen it?")'));
-    const general = (await marcus.call<{ id: string; name: string | null }[]>('GET', '/api/chat/channels')).find((channel) => channel.name === 'General')!.id;
     await marcus.call('POST', `/api/chat/channels/${general}/messages`, { body: 'Team photo at 3' });
     await waitFor('the notification for General', () => bus.notifyCalls().slice(before).find((line) => line.includes('Team photo')));
     expect(bus.notifyCalls().slice(before).some((line) => line.includes('Seen it?'))).toBe(false);
