@@ -5,7 +5,8 @@
 // WebSocket fan-out server (bench/loadReference.mts) on the same machine, and
 // checks that every member received every message of its group exactly once.
 //
-//   npm run load -w bench [-- --messages 2000 --clients 100 --groups 10 --in-flight 32]
+//   npm run load -w bench [-- --messages 2000 --clients 100 --groups 10 --in-flight 32 --warm-up 500 --rounds 4]
+//   npm run load -w bench -- --profile /tmp/prof   # also writes the chat server's CPU profile there
 import { spawn, type ChildProcess } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -20,14 +21,27 @@ const { values } = parseArgs({
     clients: { type: 'string', default: '100' },
     groups: { type: 'string', default: '10' },
     'in-flight': { type: 'string', default: '32' },
+    'warm-up': { type: 'string', default: '500' },
+    rounds: { type: 'string', default: '4' },
+    profile: { type: 'string' },
   },
 });
 const MESSAGES = Number(values.messages);
 const CLIENTS = Number(values.clients);
 const GROUPS = Number(values.groups);
 const IN_FLIGHT = Number(values['in-flight']);
-if (![MESSAGES, CLIENTS, GROUPS, IN_FLIGHT].every((n) => Number.isInteger(n) && n > 0) || CLIENTS % GROUPS !== 0) {
-  console.error('--messages, --clients, --groups and --in-flight are positive whole numbers; --clients a multiple of --groups.');
+/** Messages posted and delivered before the measured ones, so both servers are measured warm (compiled by the JIT). */
+const WARM_UP = Number(values['warm-up']);
+/** The measured messages are posted in this many rounds, the servers taking turns. */
+const ROUNDS = Number(values.rounds);
+if (
+  ![MESSAGES, CLIENTS, GROUPS, IN_FLIGHT, ROUNDS].every((n) => Number.isInteger(n) && n > 0) ||
+  !(Number.isInteger(WARM_UP) && WARM_UP >= 0) ||
+  CLIENTS % GROUPS !== 0
+) {
+  console.error(
+    '--messages, --clients, --groups, --in-flight and --rounds are positive whole numbers, --warm-up a whole number; --clients a multiple of --groups.',
+  );
   process.exit(2);
 }
 const PER_GROUP = CLIENTS / GROUPS;
@@ -46,6 +60,8 @@ interface Target {
 }
 
 interface Result {
+  /** The server's CPU time (user + system) over the posts and their deliveries, per message. */
+  cpuMsPerMessage: number;
   accepted: number;
   delivered: number;
   medianMs: number;
@@ -58,8 +74,8 @@ interface Result {
 }
 
 /** Starts `args` under Node with the TypeScript loader and waits for the line `ready` matches. */
-async function startProcess(args: string[], ready: RegExp): Promise<{ child: ChildProcess; match: RegExpMatchArray }> {
-  const child = spawn(process.execPath, ['--import', 'tsx', ...args], { cwd: repo, stdio: ['ignore', 'pipe', 'pipe'] });
+async function startProcess(args: string[], ready: RegExp, nodeFlags: string[] = []): Promise<{ child: ChildProcess; match: RegExpMatchArray }> {
+  const child = spawn(process.execPath, [...nodeFlags, '--import', 'tsx', ...args], { cwd: repo, stdio: ['ignore', 'pipe', 'pipe'] });
   let output = '';
   let errors = '';
   child.stderr!.on('data', (chunk) => (errors += String(chunk)));
@@ -80,6 +96,13 @@ function memory(pid: number): { rssMb: number; peakMb: number } {
   const status = fs.readFileSync(`/proc/${pid}/status`, 'utf8');
   const kb = (field: string) => Number(new RegExp(`^${field}:\\s+(\\d+) kB`, 'm').exec(status)?.[1] ?? NaN);
   return { rssMb: kb('VmRSS') / 1024, peakMb: kb('VmHWM') / 1024 };
+}
+
+/** CPU time a process has used so far (user + system), in ms. */
+function cpuMs(pid: number): number {
+  const fields = fs.readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1]!.split(' ');
+  // utime and stime, fields 14 and 15 of stat, counted from the state (field 3); in clock ticks of 10 ms.
+  return (Number(fields[11]) + Number(fields[12])) * 10;
 }
 
 async function stop(child: ChildProcess): Promise<void> {
@@ -110,6 +133,7 @@ async function chatServer(dataDir: string): Promise<Target> {
   const { child, match } = await startProcess(
     ['devserver/src/main.ts', '--port', '0', '--host', '127.0.0.1', '--data', dataDir, '--test-mode', '--quiet'],
     /Zelvo local chat server on (http:\/\/\S+?) /,
+    values.profile ? ['--cpu-prof', '--cpu-prof-dir', path.resolve(values.profile)] : [],
   );
   const base = match[1]!;
   const call = <T,>(method: string, route: string, token?: string, body?: unknown) =>
@@ -172,30 +196,63 @@ async function referenceServer(): Promise<Target> {
 
 const percentile = (sorted: Float64Array, p: number) => sorted[Math.min(sorted.length - 1, Math.ceil((p / 100) * sorted.length) - 1)]!;
 
-async function load(target: Target): Promise<Result> {
-  // received[client][message]: how often that client saw that message.
-  const received = Array.from({ length: CLIENTS }, () => new Uint16Array(MESSAGES));
-  const sentAt = new Float64Array(MESSAGES);
-  const latencies = new Float64Array(MESSAGES * PER_GROUP);
-  const expected = MESSAGES * PER_GROUP;
-  let firstDeliveries = 0;
-  let lastDelivery = 0;
-  let allDelivered: () => void = () => undefined;
-  const done = new Promise<void>((resolve) => (allDelivered = resolve));
+/** One server's clients and what they have received, over every round. */
+interface Run {
+  target: Target;
+  sockets: WebSocket[];
+  /** received[client][message]: how often that client saw that message. */
+  received: Uint16Array[];
+  sentAt: Float64Array;
+  latencies: Float64Array;
+  deliveries: number;
+  lastDelivery: number;
+  warmDeliveries: number;
+  /** Called on each first delivery, while a round waits for its last one. */
+  onDelivery: () => void;
+  acceptedMs: number;
+  deliveredMs: number;
+  cpuMs: number;
+  rssBeforeMb: number;
+  timedOut: boolean;
+}
 
-  const sockets = await Promise.all(
+/** Opens one event stream per client; frames of the warm-up are counted apart and otherwise ignored. */
+async function connect(target: Target): Promise<Run> {
+  const run: Run = {
+    target,
+    sockets: [],
+    received: Array.from({ length: CLIENTS }, () => new Uint16Array(MESSAGES)),
+    sentAt: new Float64Array(MESSAGES),
+    latencies: new Float64Array(MESSAGES * PER_GROUP),
+    deliveries: 0,
+    lastDelivery: 0,
+    warmDeliveries: 0,
+    onDelivery: () => undefined,
+    acceptedMs: 0,
+    deliveredMs: 0,
+    cpuMs: 0,
+    rssBeforeMb: 0,
+    timedOut: false,
+  };
+  run.sockets = await Promise.all(
     Array.from({ length: CLIENTS }, (_, client) => {
       const socket = new WebSocket(target.socketAddress(client));
       socket.on('message', (data) => {
         const now = performance.now();
         const frame = JSON.parse(String(data)) as { type: string; data: { body?: string } | null };
-        const match = frame.type === 'message' ? /^load (\d+)$/.exec(frame.data?.body ?? '') : null;
+        const body = frame.type === 'message' ? (frame.data?.body ?? '') : '';
+        if (body.startsWith('warm ')) {
+          run.warmDeliveries += 1;
+          run.onDelivery();
+          return;
+        }
+        const match = /^load (\d+)$/.exec(body);
         if (!match) return;
         const k = Number(match[1]);
-        if (received[client]![k]!++ === 0 && Math.floor(client / PER_GROUP) === k % GROUPS) {
-          latencies[firstDeliveries++] = now - sentAt[k]!;
-          lastDelivery = now;
-          if (firstDeliveries === expected) allDelivered();
+        if (run.received[client]![k]!++ === 0 && Math.floor(client / PER_GROUP) === k % GROUPS) {
+          run.latencies[run.deliveries++] = now - run.sentAt[k]!;
+          run.lastDelivery = now;
+          run.onDelivery();
         }
       });
       return new Promise<WebSocket>((resolve, reject) => {
@@ -204,45 +261,78 @@ async function load(target: Target): Promise<Result> {
       });
     }),
   );
-  const before = memory(target.process.pid!);
+  return run;
+}
 
-  // Message k goes to group k % GROUPS from its members in turn.
+/** Resolves true once `reached()` holds, false when DELIVERY_WAIT_MS pass first. */
+function deliveredBy(run: Run, reached: () => boolean): Promise<boolean> {
+  if (reached()) return Promise.resolve(true);
+  return new Promise((resolve) => {
+    const timer = setTimeout(() => {
+      run.onDelivery = () => undefined;
+      resolve(false);
+    }, DELIVERY_WAIT_MS);
+    run.onDelivery = () => {
+      if (!reached()) return;
+      clearTimeout(timer);
+      run.onDelivery = () => undefined;
+      resolve(true);
+    };
+  });
+}
+
+/** Message k goes to group k % GROUPS from its members in turn. */
+const sender = (k: number) => Math.floor(k / GROUPS) % PER_GROUP;
+
+async function warmUp(run: Run): Promise<void> {
+  if (WARM_UP > 0) {
+    await inBatches(WARM_UP, IN_FLIGHT, (k) => run.target.post(k % GROUPS, sender(k), `warm ${k}`));
+    await deliveredBy(run, () => run.warmDeliveries >= WARM_UP * PER_GROUP);
+  }
+  run.rssBeforeMb = memory(run.target.process.pid!).rssMb;
+}
+
+/** Posts messages `from`..`to`-1 as fast as the server answers, and waits until every member has them. */
+async function round(run: Run, from: number, to: number): Promise<void> {
+  const pid = run.target.process.pid!;
+  const cpuBefore = cpuMs(pid);
   const started = performance.now();
-  let lastAccepted = 0;
-  await inBatches(MESSAGES, IN_FLIGHT, async (k) => {
-    const group = k % GROUPS;
-    sentAt[k] = performance.now();
-    await target.post(group, Math.floor(k / GROUPS) % PER_GROUP, `load ${k}`);
+  let lastAccepted = started;
+  await inBatches(to - from, IN_FLIGHT, async (index) => {
+    const k = from + index;
+    run.sentAt[k] = performance.now();
+    await run.target.post(k % GROUPS, sender(k), `load ${k}`);
     lastAccepted = performance.now();
   });
-  const timedOut = await Promise.race([
-    done.then(() => false),
-    new Promise<boolean>((resolve) => setTimeout(() => resolve(true), DELIVERY_WAIT_MS).unref()),
-  ]);
-  if (!timedOut) await new Promise((resolve) => setTimeout(resolve, DUPLICATE_GRACE_MS));
-  const after = memory(target.process.pid!);
-  for (const socket of sockets) socket.terminate();
+  const delivered = await deliveredBy(run, () => run.deliveries >= to * PER_GROUP);
+  run.cpuMs += cpuMs(pid) - cpuBefore;
+  run.acceptedMs += lastAccepted - started;
+  run.deliveredMs += (delivered ? run.lastDelivery : performance.now()) - started;
+  run.timedOut ||= !delivered;
+}
 
+function result(run: Run): Result {
   let missing = 0;
   let duplicated = 0;
   let foreign = 0;
   for (let client = 0; client < CLIENTS; client++) {
     const group = Math.floor(client / PER_GROUP);
     for (let k = 0; k < MESSAGES; k++) {
-      const count = received[client]![k]!;
+      const count = run.received[client]![k]!;
       if (k % GROUPS !== group) foreign += count;
       else if (count === 0) missing += 1;
       else if (count > 1) duplicated += 1;
     }
   }
-  const sorted = latencies.slice(0, firstDeliveries).sort();
+  const sorted = run.latencies.slice(0, run.deliveries).sort();
   return {
-    accepted: MESSAGES / ((lastAccepted - started) / 1000),
-    delivered: timedOut ? NaN : MESSAGES / ((lastDelivery - started) / 1000),
+    cpuMsPerMessage: run.cpuMs / MESSAGES,
+    accepted: MESSAGES / (run.acceptedMs / 1000),
+    delivered: run.timedOut ? NaN : MESSAGES / (run.deliveredMs / 1000),
     medianMs: percentile(sorted, 50),
     p99Ms: percentile(sorted, 99),
-    rssBeforeMb: before.rssMb,
-    peakRssMb: after.peakMb,
+    rssBeforeMb: run.rssBeforeMb,
+    peakRssMb: memory(run.target.process.pid!).peakMb,
     missing,
     duplicated,
     foreign,
@@ -251,16 +341,27 @@ async function load(target: Target): Promise<Result> {
 
 const dataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'zelvo-load-'));
 const results: [string, Result][] = [];
+const targets: Target[] = [];
 try {
-  for (const start of [() => chatServer(dataDir), referenceServer]) {
-    const target = await start();
-    try {
-      results.push([target.name, await load(target)]);
-    } finally {
-      await stop(target.process);
-    }
+  targets.push(await chatServer(dataDir), await referenceServer());
+  const runs: Run[] = [];
+  for (const target of targets) runs.push(await connect(target));
+  for (const run of runs) await warmUp(run);
+  // The servers take turns, in the order A B B A A B…, so a change in the machine's other work
+  // during the run falls on both alike.
+  for (let r = 0; r < ROUNDS; r++) {
+    const from = Math.floor((r * MESSAGES) / ROUNDS);
+    const to = Math.floor(((r + 1) * MESSAGES) / ROUNDS);
+    for (const run of r % 2 === 0 ? runs : [...runs].reverse()) await round(run, from, to);
+  }
+  // Late duplicates still count for a moment after the last expected frame.
+  await new Promise((resolve) => setTimeout(resolve, DUPLICATE_GRACE_MS));
+  for (const run of runs) {
+    results.push([run.target.name, result(run)]);
+    for (const socket of run.sockets) socket.terminate();
   }
 } finally {
+  for (const target of targets) await stop(target.process);
   fs.rmSync(dataDir, { recursive: true, force: true });
 }
 
@@ -269,12 +370,14 @@ const rows: [string, (r: Result) => string][] = [
   ['messages/s delivered (to every member)', (r) => (Number.isNaN(r.delivered) ? 'incomplete' : r.delivered.toFixed(0))],
   ['delivery latency median (ms)', (r) => r.medianMs.toFixed(1)],
   ['delivery latency p99 (ms)', (r) => r.p99Ms.toFixed(1)],
-  ['server memory before the load (RSS MB)', (r) => r.rssBeforeMb.toFixed(1)],
+  ['server CPU time per message (ms)', (r) => r.cpuMsPerMessage.toFixed(2)],
+  ['server memory before the measured load (RSS MB)', (r) => r.rssBeforeMb.toFixed(1)],
   ['server peak memory (VmHWM MB)', (r) => r.peakRssMb.toFixed(1)],
   ['missing / duplicated / foreign deliveries', (r) => `${r.missing} / ${r.duplicated} / ${r.foreign}`],
 ];
 console.log(
-  `${CLIENTS} WebSocket clients in ${GROUPS} groups, ${MESSAGES} messages, ${IN_FLIGHT} posts in flight; ${os.cpus().length} CPUs, Node ${process.version}`,
+  `${CLIENTS} WebSocket clients in ${GROUPS} groups per server; ${MESSAGES} messages each in ${ROUNDS} rounds taken in turns, after ${WARM_UP} to warm up; ` +
+    `${IN_FLIGHT} posts in flight; ${os.cpus().length} CPUs, Node ${process.version}`,
 );
 const width = Math.max(...rows.map(([label]) => label.length));
 console.log(`${''.padEnd(width)}  ${results.map(([name]) => name.padStart(14)).join('')}`);

@@ -17,6 +17,7 @@ import { createPushSender } from './chat/pushSender.js';
 import { Stamper, systemClock, type Clock } from './clock.js';
 import { registerCompanyRoutes } from './company/routes.js';
 import type { AppContext } from './context.js';
+import { checkpointInBackground } from './db/checkpoints.js';
 import { isEmpty, openDatabase } from './db/open.js';
 import { FileStore } from './files/store.js';
 import { findLibreOffice, PreviewService } from './files/preview.js';
@@ -92,6 +93,7 @@ export function createServer(options: ServerOptions): DevServer {
   const dataDir = path.resolve(options.dataDir);
   fs.mkdirSync(dataDir, { recursive: true });
   const db = openDatabase(dataDir);
+  const checkpoints = checkpointInBackground(db);
   const secrets = loadSecrets(dataDir);
   const hub = new Hub();
   const vapid = options.vapidKeys ?? { publicKey: secrets.vapidPublicKey, privateKey: secrets.vapidPrivateKey };
@@ -233,6 +235,7 @@ export function createServer(options: ServerOptions): DevServer {
       await app.close();
       // Pushes under way may still remove an expired subscription.
       await ctx.push.settled();
+      await checkpoints.stop();
       db.close();
     },
   };

@@ -6,7 +6,7 @@ function fakeConnection() {
   const frames: unknown[] = [];
   const closes: number[] = [];
   const connection: Connection = {
-    send: (text) => frames.push(JSON.parse(text)),
+    send: (bytes) => frames.push(JSON.parse(bytes.toString())),
     close: (code) => closes.push(code),
   };
   return { connection, frames, closes };

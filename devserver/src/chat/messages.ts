@@ -29,6 +29,28 @@ interface MessageTarget {
  * Posts a message into a channel: the one place that writes messages, used for sending
  * and for sharing. The caller has checked membership; attachments are rows to move in.
  */
+type StoreMessage = (messageId: string, channelId: string, authorId: string, body: string | null, attachmentIds: string[]) => void;
+/** Each server's message-storing transaction, made once: making one costs more than running it. */
+const storing = new WeakMap<AppContext, StoreMessage>();
+
+function messageStore(ctx: AppContext): StoreMessage {
+  let store = storing.get(ctx);
+  if (store === undefined) {
+    const { db } = ctx;
+    const insert = db.prepare('INSERT INTO messages (id, channel_id, author_id, body, created_at) VALUES (?, ?, ?, ?, ?)');
+    const attach = db.prepare('UPDATE attachments SET message_id = ?, channel_id = ?, position = ?, created_at = ? WHERE id = ?');
+    const markRead = db.prepare('UPDATE channel_members SET last_read_seq = ? WHERE channel_id = ? AND user_id = ?');
+    store = db.transaction((messageId: string, channelId: string, authorId: string, body: string | null, attachmentIds: string[]) => {
+      const { lastInsertRowid } = insert.run(messageId, channelId, authorId, body, ctx.stamp.next());
+      attachmentIds.forEach((attachmentId, position) => attach.run(messageId, channelId, position, ctx.stamp.next(), attachmentId));
+      // The author has read their own message.
+      markRead.run(lastInsertRowid, channelId, authorId);
+    });
+    storing.set(ctx, store);
+  }
+  return store;
+}
+
 export function postMessage(
   ctx: AppContext,
   channel: ChannelRow,
@@ -37,22 +59,7 @@ export function postMessage(
   attachmentIds: string[],
 ): MessageRecord {
   const messageId = randomUUID();
-  ctx.db.transaction(() => {
-    const createdAt = ctx.stamp.next();
-    const { lastInsertRowid } = ctx.db
-      .prepare('INSERT INTO messages (id, channel_id, author_id, body, created_at) VALUES (?, ?, ?, ?, ?)')
-      .run(messageId, channel.id, authorId, body, createdAt);
-    const attach = ctx.db.prepare(
-      'UPDATE attachments SET message_id = ?, channel_id = ?, position = ?, created_at = ? WHERE id = ?',
-    );
-    attachmentIds.forEach((attachmentId, position) =>
-      attach.run(messageId, channel.id, position, ctx.stamp.next(), attachmentId),
-    );
-    // The author has read their own message.
-    ctx.db
-      .prepare('UPDATE channel_members SET last_read_seq = ? WHERE channel_id = ? AND user_id = ?')
-      .run(lastInsertRowid, channel.id, authorId);
-  })();
+  messageStore(ctx)(messageId, channel.id, authorId, body, attachmentIds);
   const message = messageById(ctx, messageId)!;
   const recipients = memberIds(ctx, channel.id);
   ctx.emit(recipients, 'message', message);

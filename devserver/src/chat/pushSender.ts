@@ -87,10 +87,12 @@ export function createPushSender({ db, vapid, isConnected, log, agent }: PushSen
 
   return {
     messagePosted(channel, recipientIds, message) {
-      const payload = JSON.stringify(pushPayload(channel, message));
+      // Written only when someone needs a push: usually every member has a stream open.
+      let payload: string | undefined;
       for (const userId of new Set(recipientIds)) {
         if (userId === message.author.id || isConnected(userId)) continue;
         for (const subscription of subscriptionsOf.all(userId) as SubscriptionRow[]) {
+          payload ??= JSON.stringify(pushPayload(channel, message));
           const sending = send(subscription, payload);
           pending.add(sending);
           void sending.finally(() => pending.delete(sending));

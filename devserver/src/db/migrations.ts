@@ -94,6 +94,11 @@ export const MIGRATIONS: readonly Migration[] = [
       INSERT OR IGNORE INTO module_access (company_id, role, module)
         SELECT company_id, role, 'SCRUM' FROM module_access WHERE module = 'TEAM_CHAT';`,
   },
+  {
+    version: 8,
+    name: 'removals that have come due, found without reading the company’s members (every request looks)',
+    sql: 'CREATE INDEX users_due_removal ON users(company_id, scheduled_removal_at) WHERE removed_at IS NULL;',
+  },
 ];
 
 export const LATEST_VERSION = MIGRATIONS.at(-1)!.version;

@@ -4,6 +4,33 @@ import { migrate } from './migrations.js';
 
 export type Db = Database.Database;
 
+/** Statements kept per connection; this server's queries are a few hundred fixed texts. */
+const STATEMENT_CACHE_SIZE = 1000;
+
+/**
+ * Makes `db.prepare` hand back the statement it prepared before for the same text. Preparing
+ * costs more than running most of this server's queries, and every request runs several, so
+ * routes can say `db.prepare(sql).get(…)` where they use it and still prepare each text once.
+ * A statement handed out again starts in its default modes (no pluck, expand or raw).
+ */
+function prepareOnce(db: Db): void {
+  const prepare = db.prepare.bind(db) as (source: string, ...internal: unknown[]) => Database.Statement;
+  const prepared = new Map<string, Database.Statement>();
+  db.prepare = ((source: string, ...internal: unknown[]) => {
+    // The library's own helpers (transactions, pragma) pass more arguments and set their own modes.
+    if (internal.length > 0) return prepare(source, ...internal);
+    let statement = prepared.get(source);
+    if (statement === undefined) {
+      statement = prepare(source);
+      if (prepared.size >= STATEMENT_CACHE_SIZE) prepared.delete(prepared.keys().next().value!);
+      prepared.set(source, statement);
+    } else if (statement.reader) {
+      statement.pluck(false).expand(false).raw(false);
+    }
+    return statement;
+  }) as Db['prepare'];
+}
+
 /** Opens (and on first use creates) the server's database in the data folder, brought up to the current layout. */
 export function openDatabase(dataDir: string): Db {
   const db = new Database(path.join(dataDir, 'zelvo.sqlite'));
@@ -17,6 +44,7 @@ export function openDatabase(dataDir: string): Db {
     throw error;
   }
   db.pragma('foreign_keys = ON');
+  prepareOnce(db);
   return db;
 }
 

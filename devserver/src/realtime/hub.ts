@@ -4,7 +4,8 @@
  * are tested with plain objects and the WebSocket route is a thin adapter.
  */
 export interface Connection {
-  send(text: string): void;
+  /** One text frame, as UTF-8. */
+  send(text: Buffer): void;
   close(code: number, reason: string): void;
 }
 
@@ -54,9 +55,9 @@ export class Hub {
     };
   }
 
-  /** Sends one frame to every connection of each listed user, once per user. */
+  /** Sends one frame to every connection of each listed user, once per user; the frame is encoded once for all. */
   publish(userIds: Iterable<string>, frame: Frame): number {
-    const text = JSON.stringify(frame);
+    const text = Buffer.from(JSON.stringify(frame));
     let sent = 0;
     for (const userId of new Set(userIds)) {
       for (const entry of this.byUser.get(userId) ?? []) {

@@ -59,7 +59,7 @@ export function registerRealtimeRoute(
             socket.terminate();
             return;
           }
-          socket.send(text);
+          socket.send(text, { binary: false });
         },
         close(code, reason) {
           socket.close(code, reason);
