@@ -19,37 +19,13 @@ import { parseArgs } from 'node:util';
 import { chromium, type Browser, type CDPSession, type Page } from 'playwright-core';
 import { build, type Plugin } from 'vite';
 import { createServer, type DevServer } from '../devserver/src/server.ts';
+import { hostStandIn, signIn, type Peer } from './chatPanel.mts';
 
 const repo = path.resolve(import.meta.dirname, '..');
 const { values } = parseArgs({ options: { rate: { type: 'string', default: '20' }, seconds: { type: 'string', default: '60' }, long: { type: 'string', default: '5000' } } });
 const RATE = Number(values.rate);
 const SECONDS = Number(values.seconds);
 const LONG = Number(values.long);
-
-interface Peer {
-  id: string;
-  token: string;
-  call<T>(method: string, route: string, body?: unknown): Promise<T>;
-}
-
-async function signIn(server: DevServer, email: string): Promise<Peer> {
-  const post = (route: string, body: unknown) =>
-    fetch(`${server.url}${route}`, { method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify(body) });
-  await post('/auth/otp/request', { email });
-  const { code } = (await (await fetch(`${server.url}/test/sign-in-code?email=${encodeURIComponent(email)}`)).json()) as { code: string };
-  const { token } = (await (await post('/auth/otp/verify', { email, otp: code })).json()) as { token: string };
-  const call = async <T,>(method: string, route: string, body?: unknown): Promise<T> => {
-    const response = await fetch(`${server.url}${route}`, {
-      method,
-      headers: { authorization: `Bearer ${token}`, ...(body !== undefined ? { 'content-type': 'application/json' } : {}) },
-      body: body !== undefined ? JSON.stringify(body) : undefined,
-    });
-    if (!response.ok) throw new Error(`${method} ${route}: ${response.status}`);
-    const answer = (await response.json()) as { data?: T } & T;
-    return (answer.data ?? answer) as T;
-  };
-  return { id: (await call<{ id: string }>('GET', '/auth/me')).id, token, call };
-}
 
 /** The documents for this server, with the timeline's window or (reference) a plain list. */
 async function buildDocuments(apiOrigin: string, outDir: string, plainList: boolean): Promise<void> {
@@ -66,17 +42,8 @@ async function buildDocuments(apiOrigin: string, outDir: string, plainList: bool
   await build({ configFile: path.join(repo, 'documents/vite.config.ts'), logLevel: 'warn', plugins: [swap], build: { outDir, emptyOutDir: true } });
 }
 
-/** The desktop host's object as the panel sees it, with the panel opened at once. */
-const hostStandIn = (token: string) => `(() => {
-  localStorage.setItem('zelvo_token', ${JSON.stringify(token)});
-  window.__ZELVO_HOST__ = {
-    invoke: async () => null,
-    listen: async (event, handler) => {
-      if (event === 'panel:open') setTimeout(() => handler({ originX: 0, originY: 0 }), 0);
-      return () => undefined;
-    },
-    ready: Promise.resolve(),
-  };
+/** Long tasks, recorded from the page's start. */
+const longTaskRecorder = `(() => {
   window.__longTasks = [];
   new PerformanceObserver((list) => { for (const entry of list.getEntries()) window.__longTasks.push(entry.duration); }).observe({ entryTypes: ['longtask'] });
 })();`;
@@ -109,6 +76,7 @@ async function openChat(browser: Browser, origin: string, token: string, convers
   const context = await browser.newContext({ viewport: { width: 420, height: 720 } });
   const page = await context.newPage();
   await page.addInitScript(hostStandIn(token));
+  await page.addInitScript(longTaskRecorder);
   let lists = 0;
   page.on('request', (request) => {
     if (request.method() === 'GET' && new URL(request.url()).pathname === '/api/chat/channels') lists += 1;
