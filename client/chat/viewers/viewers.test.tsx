@@ -98,6 +98,25 @@ describe('photo viewer', () => {
     expect(screen.queryByRole('status', { name: 'Loading photo' })).toBeNull();
   });
 
+  describe('a click on the empty stage', () => {
+    beforeEach(() => vi.useFakeTimers());
+    afterEach(() => vi.useRealTimers());
+
+    it.each([
+      ['closes when still', [], 2, 'null'],
+      ['does not close after a drag of 6 px', [], 6, '0'],
+      ['does not close while zoomed', ['+'], 2, '0'],
+    ] as const)('%s', (_, keys, moved, after) => {
+      render(<Gallery photos={[photo('a')]} start={0} />);
+      for (const name of keys) key(name);
+      const stage = screen.getByRole('img', { name: 'a.png' }).parentElement!;
+      fireEvent.pointerDown(stage, { clientX: 100, clientY: 100 });
+      fireEvent.click(stage, { clientX: 100 + moved, clientY: 100 });
+      act(() => vi.advanceTimersByTime(1000));
+      expect(index()).toBe(after);
+    });
+  });
+
   it.each([null, -1, 1])('shows nothing at index %s of one photo', (at) => {
     render(<PhotoViewer photos={[photo('a')]} index={at} onIndex={() => undefined} />);
     expect(screen.queryByRole('dialog')).toBeNull();
