@@ -13,6 +13,7 @@ import { runUploadBatch } from './composer/uploadBatch';
 import { uploadPolicyFor } from './composer/uploadPolicy';
 import { createUploadTracker } from './composer/uploadTracker';
 import { displayName } from './conversations/channelText';
+import { useConversationDialogs } from './conversations/ConversationDialogs';
 import { ConversationList } from './conversations/ConversationList';
 import { setChatPageListening, takeOpenRequest } from './conversations/openConversation';
 import { ThreadHeader } from './conversations/ThreadHeader';
@@ -252,7 +253,12 @@ function ChatPageFor({ user }: { user: SessionUser }) {
   const zone = useMemo(() => createDragZone(() => selectedNow.current !== null, setDragging), []);
 
   const { drawerOpen, setDrawerOpen } = conversations;
-  const list = <ConversationList self={self} conversations={conversations} compact={compact} onNew={() => setDrawerOpen(false)} />;
+  const manage = useConversationDialogs(conversations, self);
+  const openNew = () => {
+    setDrawerOpen(false);
+    manage.openNew();
+  };
+  const list = <ConversationList self={self} conversations={conversations} compact={compact} onNew={openNew} />;
 
   return (
     <div className={`${styles.page} ${compact ? styles.compact : ''}`}>
@@ -301,7 +307,7 @@ function ChatPageFor({ user }: { user: SessionUser }) {
               canSelect={selection.hasOwn && !selection.selecting}
               onOpenDrawer={() => setDrawerOpen(true)}
               onSelectMessages={startSelecting}
-              onGroupSettings={() => undefined}
+              onGroupSettings={manage.openSettings}
             />
             {selection.selecting && <SelectionBar selection={selection} onDelete={() => void deletePicked()} />}
             <Timeline self={self} timeline={timeline} selection={selection} editingId={editingId} savingId={savingId} downloads={downloads} actions={actions} />
@@ -326,6 +332,7 @@ function ChatPageFor({ user }: { user: SessionUser }) {
       </section>
       <PhotoViewer photos={photos} index={photoIndex} onIndex={setPhotoIndex} />
       <OpenDocument file={openedDocument} onClose={() => setOpenedDocument(null)} />
+      {manage.view}
     </div>
   );
 }
