@@ -81,7 +81,7 @@ export function BubbleButton({ open, unread, accent, onActivate, onDragStart }: 
     <button
       ref={button}
       type="button"
-      className={`${styles.bubble} ${sweep ? styles.sweep : ''}`}
+      className={styles.bubble}
       style={colours}
       aria-label={bubbleLabel(open, unread)}
       onPointerDown={onPointerDown}
@@ -96,6 +96,7 @@ export function BubbleButton({ open, unread, accent, onActivate, onDragStart }: 
       }}
       onContextMenu={(event) => event.preventDefault()}
     >
+      {sweep && <span className={styles.sheen} aria-hidden="true" />}
       <span className={styles.symbols} aria-hidden="true">
         <Symbol shown={!open}>
           <ChatSymbol />

@@ -6,43 +6,26 @@ import { existsSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync
 import { createServer, type Server } from 'node:http';
 import { hostname } from 'node:os';
 import { join } from 'node:path';
-import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import type { PageSession } from '../lib/cdp.ts';
-import { startDisplay, waitFor, type VirtualDisplay } from '../lib/display.ts';
-import { launchHost, launchSettled, newProfile, type HostProfile, type RunningHost } from '../lib/host.ts';
+import { waitFor } from '../lib/display.ts';
+import type { HostProfile } from '../lib/host.ts';
+import { hostSuite } from '../lib/hostSuite.ts';
 
 const SPOOL_PREFIX = '.zelvo-chat-spool-';
 
-let display: VirtualDisplay;
-const profiles: HostProfile[] = [];
-const hosts: RunningHost[] = [];
-
-beforeAll(async () => {
-  display = await startDisplay();
-});
-afterAll(async () => {
-  await display.stop();
-});
-afterEach(async () => {
-  for (const host of hosts.splice(0)) await host.stop();
-  for (const profile of profiles.splice(0)) profile.remove();
-});
+const suite = hostSuite();
 
 /** A fresh user whose temporary folder is private to the test (or the given folder). */
 function userWithTemp(temp?: string): HostProfile & { temp: string } {
-  const profile = newProfile(display.env);
-  profiles.push(profile);
+  const profile = suite.user();
   const folder = temp ?? join(profile.home, 'tmp');
   mkdirSync(folder, { recursive: true });
   profile.env.TMPDIR = folder;
   return Object.assign(profile, { temp: folder });
 }
 
-async function start(profile: HostProfile, settled = true): Promise<RunningHost> {
-  const host = settled ? await launchSettled(profile) : await launchHost(profile);
-  hosts.push(host);
-  return host;
-}
+const start = (profile: HostProfile, settled = true) => suite.launch(profile, settled);
 
 const spoolFolders = (base: string) => (existsSync(base) ? readdirSync(base).filter((n) => n.startsWith(SPOOL_PREFIX)) : []);
 /** The files in every spool folder under `base`, the lock of each run left out. */
@@ -166,7 +149,6 @@ describe('the spool', () => {
       expect(spoolFolders(inMemory)).toEqual([]);
       expect(await save(panel, 1000, 'big.bin')).toBe(join(downloads, 'big.bin'));
     } finally {
-      for (const host of hosts.splice(0)) await host.stop();
       rmSync(inMemory, { recursive: true, force: true });
     }
   });
