@@ -2,5 +2,7 @@
 
 export { ChatPage } from './ChatPage';
 export { UnreadRefresher } from './conversations/UnreadRefresher';
+export { LibraryDropZone } from './library/LibraryDropZone';
+export { LibraryPage } from './library/LibraryPage';
 export { Notifications } from './notifications/Notifications';
 export { NotificationsCard } from './notifications/NotificationsCard';

@@ -1,11 +1,11 @@
 import type { AppPages } from '../../../client/core/app/AppRoutes';
 import { ComingSoon } from '../../../client/core/app/ComingSoon';
-import { ChatPage, Notifications, UnreadRefresher } from '../../../client/chat';
+import { ChatPage, LibraryDropZone, LibraryPage, Notifications, UnreadRefresher } from '../../../client/chat';
 
 /** The pages of the panel's navigation. */
 export const pages: AppPages = {
   chat: <ChatPage />,
-  library: <ComingSoon title="Library" />,
+  library: <LibraryPage />,
   scrum: <ComingSoon title="Scrum Board" />,
   settings: <ComingSoon title="Settings" />,
   admin: <ComingSoon title="Users & Roles" />,
@@ -16,5 +16,6 @@ export const signedInWork = (
   <>
     <UnreadRefresher />
     <Notifications />
+    <LibraryDropZone />
   </>
 );
