@@ -72,11 +72,21 @@ export const textOf = (element: Found) => callOn<string>(element, 'function () {
 export async function click(element: Found): Promise<void> {
   const { page, backendNodeId } = element;
   await page.send('DOM.scrollIntoViewIfNeeded', { backendNodeId });
-  const { quads } = await page.send<{ quads: number[][] }>('DOM.getContentQuads', { backendNodeId });
-  const quad = quads[0];
-  if (!quad) throw new Error(`"${element.name}" has no box on the screen`);
-  const x = (quad[0]! + quad[2]! + quad[4]! + quad[6]!) / 4;
-  const y = (quad[1]! + quad[3]! + quad[5]! + quad[7]!) / 4;
+  const centre = async () => {
+    const { quads } = await page.send<{ quads: number[][] }>('DOM.getContentQuads', { backendNodeId });
+    const quad = quads[0];
+    if (!quad) throw new Error(`"${element.name}" has no box on the screen`);
+    return { x: (quad[0]! + quad[2]! + quad[4]! + quad[6]!) / 4, y: (quad[1]! + quad[3]! + quad[5]! + quad[7]!) / 4 };
+  };
+  // Like a person, aim at where the element rests: while the panel's card
+  // grows open or a list reorders, the element is still on its way.
+  let last = await centre();
+  const { x, y } = await waitFor(`"${element.name}" to come to rest`, async () => {
+    const now = await centre(); // waitFor pauses between looks
+    const resting = now.x === last.x && now.y === last.y;
+    last = now;
+    return resting ? now : undefined;
+  });
   await page.send('Input.dispatchMouseEvent', { type: 'mouseMoved', x, y });
   await page.send('Input.dispatchMouseEvent', { type: 'mousePressed', x, y, button: 'left', buttons: 1, clickCount: 1 });
   await page.send('Input.dispatchMouseEvent', { type: 'mouseReleased', x, y, button: 'left', buttons: 0, clickCount: 1 });
