@@ -9,7 +9,8 @@ import { join, resolve } from 'node:path';
 import { listTargets, PageSession } from './cdp.ts';
 import { visibleWindows, waitFor } from './display.ts';
 
-export const HOST_BINARY = resolve(import.meta.dirname, '../../../build/host/zelvo-chat');
+/** The built host; ZELVO_HOST_BINARY names a copy instead (a soak run that a rebuild must not disturb). */
+export const HOST_BINARY = process.env.ZELVO_HOST_BINARY ?? resolve(import.meta.dirname, '../../../build/host/zelvo-chat');
 
 export type WindowLabel = 'panel' | 'bubble' | 'monitor';
 const TITLES: Record<WindowLabel, string> = {
