@@ -279,6 +279,36 @@ describe('library', () => {
     expect(inB).toEqual([]); // the share message had nothing else, so it went too
     expect((await fetch(attachment.fileUrl)).status).toBe(404);
   });
+
+  it('removes only the deleter’s own shares and keeps the file out of their Library, unless a super admin deletes someone else’s', async () => {
+    const both = await group('Shares both', [MARCUS, SOFIA]);
+    const marcusOnly = await group('Shares Marcus', [SOFIA], marcus);
+    const files = (token: string) => t.call('GET', '/api/chat/library?q=shared-plan', { token }).then((answer) => answer.body.data as Json[]);
+    const sharers = (items: Json[]) => items.map((item) => `${item.sharedBy.fullName}@${item.channelId}`).sort();
+
+    // Priya sends the file to the common group; Marcus passes it on to his own group.
+    const { attachment } = await sendFile(priya, both, 'shared-plan.pdf', 'application/pdf');
+    const marcusCopy = (await files(marcus)).find((item) => item.channelId === both)!;
+    await t.call('POST', `/api/chat/attachments/${marcusCopy.id}/share`, { token: marcus, body: { channelIds: [marcusOnly, both] } });
+    expect(await files(marcus)).toHaveLength(3);
+
+    // The uploader's delete takes her share only; Marcus's re-shares stay, and her Library no longer lists the file.
+    expect((await t.call('DELETE', `/api/chat/attachments/${attachment.id}`, { token: priya })).status).toBe(200);
+    expect(sharers(await files(marcus))).toEqual([`Marcus Lee@${both}`, `Marcus Lee@${marcusOnly}`].sort());
+    expect(await files(priya)).toEqual([]);
+    const stillStored = (await files(marcus))[0]!.fileUrl;
+    expect((await fetch(stillStored)).status).toBe(200);
+
+    // A later share of the same file shows again.
+    await t.call('POST', `/api/chat/attachments/${(await files(marcus))[0]!.id}/share`, { token: marcus, body: { channelIds: [both] } });
+    expect(sharers(await files(priya))).toEqual([`Marcus Lee@${both}`]);
+
+    // A super admin removes someone else's file from everywhere.
+    const inMarcusGroup = (await files(sofia)).find((item) => item.channelId === marcusOnly)!;
+    expect((await t.call('DELETE', `/api/chat/attachments/${inMarcusGroup.id}`, { token: sofia })).status).toBe(200);
+    expect([await files(marcus), await files(priya), await files(sofia)]).toEqual([[], [], []]);
+    expect((await fetch(stillStored)).status).toBe(404);
+  });
 });
 
 describe('slide deck previews with an office suite', () => {

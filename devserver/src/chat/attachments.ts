@@ -169,6 +169,7 @@ export function registerAttachmentRoutes(app: FastifyInstance, ctx: AppContext):
       .prepare(
         `SELECT ${ACCESS_COLUMNS} FROM attachments a JOIN blobs b ON b.id = a.blob_id JOIN users u ON u.id = a.shared_by
          WHERE ${conditions.join(' AND ')} AND (a.message_id IS NOT NULL OR a.origin = 'library')
+         AND NOT EXISTS (SELECT 1 FROM library_removals r WHERE r.user_id = @userId AND r.blob_id = a.blob_id AND a.created_at <= r.removed_at)
          ORDER BY a.created_at DESC LIMIT @limit`,
       )
       .all(params) as AttachmentAccessRow[];
@@ -214,16 +215,15 @@ export function registerAttachmentRoutes(app: FastifyInstance, ctx: AppContext):
   app.delete('/api/chat/attachments/:attachmentId', CHAT, async (request) => {
     const user = currentUser(request);
     const row = visibleAttachment(ctx, user, parseId((request.params as { attachmentId: string }).attachmentId));
-    const everywhere = row.owner_id === user.id || user.role === 'SUPER_ADMIN';
-    if (!everywhere && row.shared_by !== user.id) throw forbidden('You can only delete files you shared.');
-    // The uploader (or a super admin) removes the file from every conversation; someone who
-    // re-shared it removes only their own shares.
+    // What the client's question promises: whoever shared this item removes every share of theirs
+    // (their Library upload and each chat they sent it to) and no longer sees the file in their
+    // Library, while other people's shares stay; a super admin deleting someone else's item
+    // removes the file from every chat and Library in the company.
+    const own = row.shared_by === user.id;
+    if (!own && user.role !== 'SUPER_ADMIN') throw forbidden('You can only delete files you shared.');
     const affected = db
-      .prepare(
-        `SELECT id, message_id, channel_id FROM attachments WHERE blob_id = ? AND company_id = ?
-         ${everywhere ? '' : 'AND shared_by = ?'}`,
-      )
-      .all(...(everywhere ? [row.blob_id, user.companyId] : [row.blob_id, user.companyId, user.id])) as {
+      .prepare(`SELECT id, message_id, channel_id FROM attachments WHERE blob_id = ? AND company_id = ? ${own ? 'AND shared_by = ?' : ''}`)
+      .all(...(own ? [row.blob_id, user.companyId, user.id] : [row.blob_id, user.companyId])) as {
       id: string;
       message_id: string | null;
       channel_id: string | null;
@@ -231,6 +231,12 @@ export function registerAttachmentRoutes(app: FastifyInstance, ctx: AppContext):
     db.transaction(() => {
       const remove = db.prepare('DELETE FROM attachments WHERE id = ?');
       for (const entry of affected) remove.run(entry.id);
+      if (own) {
+        db.prepare(
+          `INSERT INTO library_removals (user_id, blob_id, removed_at) VALUES (?, ?, ?)
+           ON CONFLICT (user_id, blob_id) DO UPDATE SET removed_at = excluded.removed_at`,
+        ).run(user.id, row.blob_id, ctx.stamp.next());
+      }
     })();
     const messages = new Map(affected.filter((a) => a.message_id).map((a) => [a.message_id!, a.channel_id!]));
     for (const [messageId, channelId] of messages) {

@@ -99,6 +99,18 @@ export const MIGRATIONS: readonly Migration[] = [
     name: 'removals that have come due, found without reading the company’s members (every request looks)',
     sql: 'CREATE INDEX users_due_removal ON users(company_id, scheduled_removal_at) WHERE removed_at IS NULL;',
   },
+  {
+    version: 9,
+    name: 'a file someone deleted stays out of their Library, though others still share it',
+    sql: `
+      CREATE TABLE library_removals (
+        user_id TEXT NOT NULL REFERENCES users(id),
+        blob_id TEXT NOT NULL REFERENCES blobs(id) ON DELETE CASCADE,
+        removed_at TEXT NOT NULL,
+        PRIMARY KEY (user_id, blob_id)
+      );
+      CREATE INDEX library_removals_blob ON library_removals(blob_id);`,
+  },
 ];
 
 export const LATEST_VERSION = MIGRATIONS.at(-1)!.version;
