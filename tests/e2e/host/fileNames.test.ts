@@ -1,0 +1,57 @@
+// A file name that tries to hide its extension behind a right-to-left
+// override, from another user to the desktop host: shown with its real
+// extension last, and saved without the override — by the chat server's
+// cleaning on the way in and by the host's on the way to the disk.
+import fs from 'node:fs';
+import path from 'node:path';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { startChatInHost, type ChatInHost } from '../lib/chatInHost.ts';
+import { waitFor } from '../lib/display.ts';
+import { click, findByRole, queryByRole } from '../lib/screen.ts';
+
+const RLO = '\u202E';
+
+describe('a file name with a right-to-left override', () => {
+  let chat: ChatInHost;
+
+  beforeAll(async () => {
+    chat = await startChatInHost('priya@lumen.example');
+  });
+  afterAll(async () => {
+    await chat?.stop();
+  });
+
+  it('reaches the timeline with its real extension last and is saved under that name', async () => {
+    const marcus = await chat.signIn('marcus@lumen.example');
+    const channels = await marcus.call<{ id: string; type: string; members: { fullName: string }[] }[]>('GET', '/api/chat/channels');
+    const direct = channels.find((channel) => channel.type === 'DIRECT' && channel.members.some((member) => member.fullName === 'Priya Nair'))!;
+    const form = new FormData();
+    // Shown raw, this reads "reporttxt.pdf".
+    form.append('file', new Blob(['quarterly figures\n'], { type: 'text/plain' }), `report${RLO}fdp.txt`);
+    const upload = await fetch(`${chat.server.url}/api/chat/attachments/upload`, { method: 'POST', headers: { authorization: `Bearer ${marcus.token}` }, body: form });
+    expect(upload.status).toBe(201);
+    const { data: attachment } = (await upload.json()) as { data: unknown };
+    await marcus.call('POST', `/api/chat/channels/${direct.id}/messages`, { attachments: [attachment] });
+
+    const drawer = await queryByRole(chat.panel, 'button', 'Conversations');
+    if (drawer.length === 1) await click(drawer[0]!);
+    await click(await findByRole(chat.panel, 'button', /^Marcus Lee/));
+    const file = await findByRole(chat.panel, 'button', /^report_fdp\.txt/);
+    expect(file.name).not.toContain(RLO);
+
+    await click(file);
+    await click(await findByRole(chat.panel, 'button', 'Download'));
+    await findByRole(chat.panel, 'alertdialog', 'Download complete');
+    const downloads = path.join(chat.profile.home, 'Downloads');
+    expect(fs.readdirSync(downloads)).toContain('report_fdp.txt');
+    await click(await findByRole(chat.panel, 'button', 'Close'));
+  });
+
+  it('is cleaned by the host itself when a page hands it such a name', async () => {
+    const saved = await chat.panel.evaluate<string>(
+      `window.__ZELVO_HOST__.invokeBytes('save_download', new Blob(['x']), { 'x-file-name': encodeURIComponent('photo${RLO}gnp.js') })`,
+    );
+    expect(path.basename(saved)).toBe('photo_gnp.js');
+    await waitFor('the saved file', () => fs.existsSync(saved) || undefined);
+  });
+});
