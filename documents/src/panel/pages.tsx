@@ -1,13 +1,15 @@
 import type { AppPages } from '../../../client/core/app/AppRoutes';
 import { ComingSoon } from '../../../client/core/app/ComingSoon';
 import { ChatPage, LibraryDropZone, LibraryPage, Notifications, UnreadRefresher } from '../../../client/chat';
+import { MonitoringController } from '../../../client/workspace/monitoring';
+import { SettingsPage } from '../../../client/workspace/settings';
 
 /** The pages of the panel's navigation. */
 export const pages: AppPages = {
   chat: <ChatPage />,
   library: <LibraryPage />,
   scrum: <ComingSoon title="Scrum Board" />,
-  settings: <ComingSoon title="Settings" />,
+  settings: <SettingsPage />,
   admin: <ComingSoon title="Users & Roles" />,
 };
 
@@ -17,5 +19,6 @@ export const signedInWork = (
     <UnreadRefresher />
     <Notifications />
     <LibraryDropZone />
+    <MonitoringController signedIn />
   </>
 );
