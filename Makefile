@@ -1,11 +1,12 @@
 # Two commands do everything on a fresh Debian machine:
 #   make run   – build, start the local chat server with demo data, start the desktop host
 #   make test  – build and run every test suite
-# Both begin with scripts/bootstrap, which installs what is missing.
+#   make web   – build the client and start only the chat server, for a browser tab
+# All begin with scripts/bootstrap, which installs what is missing.
 
 JOBS ?= 2
 
-.PHONY: run test build bootstrap documents host devserver check-format
+.PHONY: run test web build bootstrap documents host devserver check-format
 
 build: bootstrap documents host
 
@@ -24,6 +25,9 @@ run: build
 
 test: build
 	@scripts/test
+
+web: documents
+	@scripts/web
 
 devserver: bootstrap
 	npm run start -w devserver

@@ -13,7 +13,9 @@ const usage = `Usage: npm start -w devserver -- [options]
   --data <dir>        data folder (default devserver/data)                 env ZELVO_DATA
   --public-url <url>  address clients use for file links                   env ZELVO_PUBLIC_URL
   --cors <list>       comma-separated allowed origins                      env ZELVO_CORS_ORIGINS
-  --web-port <n>      also serve the web application stand-in on this port env ZELVO_WEB_PORT
+  --web-port <n|off>  also serve the web application stand-in on this port env ZELVO_WEB_PORT
+                      (default 5173, where the client in a browser tab on
+                      localhost looks for it; skipped with a warning if taken)
   --client-dir <dir>  built client for web mode (default build/documents) env ZELVO_CLIENT_DIR
   --client-url <url>  where a sign-in without a return address goes       env ZELVO_CLIENT_URL
                       (default: the client this server serves)
@@ -76,8 +78,10 @@ if (values.reset) {
 }
 const corsList = values.cors ?? env.ZELVO_CORS_ORIGINS;
 const testMode = values['test-mode'] === true || env.ZELVO_TEST_MODE === '1';
+/** Where the client built for a browser tab on localhost looks for the company web application. */
+const CLIENT_WEB_APP_PORT = 5173;
 const webPortText = values['web-port'] ?? env.ZELVO_WEB_PORT;
-const webPort = webPortText ? port(webPortText, 0, '--web-port') : null;
+const webPort = webPortText === 'off' ? null : webPortText ? port(webPortText, 0, '--web-port') : CLIENT_WEB_APP_PORT;
 const clientUrl = values['client-url'] ?? env.ZELVO_CLIENT_URL;
 if (clientUrl !== undefined && !URL.canParse(clientUrl)) {
   console.error(`--client-url must be an address such as http://localhost:5173/, not "${clientUrl}".`);
@@ -95,6 +99,7 @@ if (vapidPair.filter(Boolean).length === 1) {
   process.exit(2);
 }
 const vapidKeys = vapidPair[0] && vapidPair[1] ? { publicKey: vapidPair[0], privateKey: vapidPair[1] } : undefined;
+const clientDir = path.resolve(values['client-dir'] ?? env.ZELVO_CLIENT_DIR ?? path.join(here, '..', '..', 'build', 'documents'));
 let server: Awaited<ReturnType<typeof startServer>>;
 try {
   server = await startServer({
@@ -104,7 +109,9 @@ try {
     publicUrl: values['public-url'] ?? env.ZELVO_PUBLIC_URL,
     corsOrigins: corsList ? corsList.split(',').map((o) => o.trim()).filter(Boolean) : DEFAULT_CORS_ORIGINS,
     webPort,
-    clientDir: values['client-dir'] ?? env.ZELVO_CLIENT_DIR ?? path.join(here, '..', '..', 'build', 'documents'),
+    // The default port is a convenience: taken by something else, the server starts without it.
+    webPortOptional: webPortText === undefined || webPortText === '',
+    clientDir,
     clientUrl,
     testMode,
     uploadIdleMs: uploadIdleSeconds * 1000,
@@ -115,12 +122,27 @@ try {
   });
 } catch (error) {
   const code = (error as NodeJS.ErrnoException).code;
-  console.error(code === 'EADDRINUSE' ? `A port is already in use: ${(error as Error).message}` : error);
+  console.error(
+    code === 'EADDRINUSE'
+      ? `A port is already in use (${(error as Error).message}): stop what listens there (a running make run or make web?), or choose other ports with --port and --web-port.`
+      : error,
+  );
   process.exit(1);
 }
 
+let webUrl: string | null = null;
+try {
+  webUrl = server.webUrl;
+} catch {
+  // No second port: the stand-in is on the API port only.
+}
 console.log(`Zelvo local chat server on ${server.url} (event stream ${server.url.replace(/^http/, 'ws')}/ws/chat)`);
-console.log(`Company web application stand-in on ${server.url}/login${webPort !== null ? ` and ${server.webUrl}` : ''}`);
+console.log(`Company web application stand-in on ${server.url}/login${webUrl !== null ? ` and ${webUrl}` : ''}`);
+if (fs.existsSync(path.join(clientDir, 'index.html'))) {
+  console.log(`Zelvo Chat in a browser tab: open ${server.url}/ (sign in with a demo account; the code appears below)`);
+} else {
+  console.log(`No built client in ${clientDir}: build it (make web, or npm run build -w documents) to use Zelvo Chat in a browser tab.`);
+}
 if (testMode) console.log('Test mode: GET /test/sign-in-code?email= is enabled.');
 
 const stop = async () => {

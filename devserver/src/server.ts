@@ -59,6 +59,11 @@ export interface ServerOptions {
    * there. Its pages are always also served on the API port. Null (the default): no second port.
    */
   webPort?: number | null;
+  /**
+   * When the web port is taken, go on without it (saying so through `log`) instead of failing:
+   * the API port and the desktop host need it not. Default false.
+   */
+  webPortOptional?: boolean;
   /** Built client (the documents build) served for web mode. */
   clientDir?: string;
   /**
@@ -195,7 +200,13 @@ export function createServer(options: ServerOptions): DevServer {
     registerRealtimeRoute(scope, ctx, originCheck(corsOrigins, selfOrigins));
   });
   void app.register(async (scope) =>
-    registerWebApp(scope, ctx, { selfOrigin: () => ctx.publicUrl(), clientUrl, clientDir: options.clientDir, corsOrigins }),
+    registerWebApp(scope, ctx, {
+      selfOrigin: () => ctx.publicUrl(),
+      clientUrl,
+      clientDir: options.clientDir,
+      corsOrigins,
+      clientOwnsLogin: () => webApp !== null,
+    }),
   );
 
   return {
@@ -223,7 +234,18 @@ export function createServer(options: ServerOptions): DevServer {
           corsOrigins,
         });
         if (options.requestLog) logRequests(webApp, clock, ctx.log, () => `[:${boundWebUrl ? new URL(boundWebUrl).port : options.webPort}]`);
-        await webApp.listen({ port: options.webPort, host });
+        try {
+          await webApp.listen({ port: options.webPort, host });
+        } catch (error) {
+          if (!options.webPortOptional || (error as NodeJS.ErrnoException).code !== 'EADDRINUSE') throw error;
+          await webApp.close();
+          webApp = null;
+          ctx.log(
+            `Port ${options.webPort} is in use, so the web application stand-in is only on ${boundUrl}/login: ` +
+              `a browser tab on ${boundUrl}/ will not find its sign-in page until that port is free.`,
+          );
+          return;
+        }
         const webAddress = webApp.server.address();
         if (!webAddress || typeof webAddress === 'string') throw new Error('unexpected server address');
         boundWebUrl = `http://localhost:${webAddress.port}`;

@@ -95,6 +95,21 @@ async function carriedReturn(base: string, referer?: string): Promise<string> {
   return match[1]!.replace(/&amp;/g, '&');
 }
 
+describe('the stand-in’s look', () => {
+  const mark = fs.readFileSync(path.resolve(import.meta.dirname, '../../documents/art/mark.svg'), 'utf8');
+  const markPath = /<path[^>]*\sd="([^"]+)"/.exec(mark)![1]!;
+
+  it.each(['/login', '/register', '/login?return=%2F'])('%s shows the product mark in a card on the theme’s colours', async (route) => {
+    const html = await (await fetch(`${t.server.webUrl}${route}`)).text();
+    // The mark itself, inlined from the artwork the client's logos are made from.
+    expect(html).toContain(`d="${markPath}"`);
+    expect(html).toMatch(/<main>[\s\S]*<h1>/);
+    // Sapphire Glass, the client's default theme: its page gradient and its accent.
+    expect(html).toContain('linear-gradient(135deg,#dbeafe 0%,#e0e7ff 50%,#ede9fe 100%)');
+    expect(html).toContain('background:#2563eb');
+  });
+});
+
 describe('a sign-in that names no return address', () => {
   it.each([
     ['a page of an allowed client origin', 'http://localhost:5173/library?view=grid', 'http://localhost:5173/'],
@@ -156,6 +171,21 @@ describe('the stand-in on the API port', () => {
         .on('error', reject);
     });
     expect(answer).toEqual({ status: 200, type, text });
+  });
+
+  it('leaves /login to the client while the stand-in has its own port, and keeps the rest of the stand-in', async () => {
+    const page = async (base: string, route: string) => (await fetch(`${base}${route}`, { redirect: 'manual' })).text();
+    expect(await page(t.server.url, '/login')).toBe('<!doctype html><title>client</title>');
+    expect(await page(t.server.url, '/login?return=%2Flibrary')).toBe('<!doctype html><title>client</title>');
+    expect(await page(t.server.webUrl, '/login')).toContain('<h1>Sign in to Zelvo</h1>');
+    expect(await page(t.server.url, '/register')).toContain('<h1>Create an account</h1>');
+
+    const apiOnly = await startTestServer({ clientDir });
+    try {
+      expect(await page(apiOnly.server.url, '/login')).toContain('<h1>Sign in to Zelvo</h1>');
+    } finally {
+      await apiOnly.close();
+    }
   });
 
   it('keeps JSON answers for the chat server’s own paths', async () => {

@@ -34,6 +34,12 @@ export interface WebAppOptions {
   clientUrl: () => string;
   clientDir?: string;
   corsOrigins: readonly string[];
+  /**
+   * Whether the built client answers `GET /login` here rather than the stand-in's page: on the
+   * chat server's own port while the stand-in has a port of its own, `/login` is the client's
+   * route (its in-app sign-in, or web mode's way back to the stand-in on that port).
+   */
+  clientOwnsLogin?: () => boolean;
 }
 
 const escapeHtml = (text: string) =>
@@ -50,6 +56,45 @@ function originOf(raw: string | undefined): string | null {
   }
 }
 
+/**
+ * The product mark, from the artwork the client's logos are rendered from, inlined so the page
+ * needs no image request (its policy allows none). Without the artwork, the wordmark alone.
+ */
+const MARK = (() => {
+  try {
+    const svg = fs.readFileSync(path.resolve(import.meta.dirname, '../../../documents/art/mark.svg'), 'utf8');
+    return svg.replace(/<svg\b/, '<svg class="logo" aria-hidden="true" focusable="false"').replace(/\s(width|height)="\d+"/g, '');
+  } catch {
+    return '';
+  }
+})();
+
+/**
+ * The look of the client's own sign-in card in its default theme (Sapphire Glass): the page's
+ * gradient, a white card, the logo, the accent on the button and links.
+ */
+const PAGE_STYLE = `
+*{box-sizing:border-box}
+html{color-scheme:light}
+body{margin:0;min-height:100vh;display:flex;align-items:center;justify-content:center;padding:24px 16px;
+  font:15px/1.45 system-ui,-apple-system,"Segoe UI",Roboto,sans-serif;color:#0f1c3f;
+  background:linear-gradient(135deg,#dbeafe 0%,#e0e7ff 50%,#ede9fe 100%)}
+main{width:100%;max-width:380px;padding:28px 24px;border-radius:16px;background:#fffffff0;
+  box-shadow:0 12px 32px #0f172a1f;text-align:center}
+.logo{width:44px;height:44px;display:block;margin:0 auto}
+h1{margin:12px 0 8px;font-size:20px;font-weight:700}
+p{margin:0 0 12px;color:#475569}p b{color:#0f1c3f}
+form{display:flex;flex-direction:column;gap:12px;margin:0 0 12px}
+label{display:flex;flex-direction:column;gap:6px;text-align:left;font-weight:600;font-size:13px}
+input{font:inherit;font-weight:400;padding:10px 12px;border-radius:10px;border:1px solid #cbd5e1;background:#fff;color:#0f1c3f}
+input:focus{outline:2px solid #3b82f6;outline-offset:1px;border-color:#3b82f6}
+input[name=code]{text-align:center;letter-spacing:.4em;font-size:20px;font-variant-numeric:tabular-nums}
+button{font:inherit;font-weight:600;padding:10px 12px;border:0;border-radius:10px;background:#2563eb;color:#fff;cursor:pointer}
+button:hover{background:#1d4ed8}button:focus-visible{outline:2px solid #1e40af;outline-offset:2px}
+a{color:#2563eb;font-size:13px}.error{color:#dc2626;font-size:13px}.hint{font-size:13px;color:#64748b}
+ul{list-style:none;padding:0;margin:0 0 12px}li{margin:4px 0}
+footer{margin-top:16px;font-size:12px;color:#64748b}`;
+
 function page(reply: FastifyReply, title: string, body: string, status = 200, returnTo?: string) {
   return reply
     .code(status)
@@ -59,9 +104,8 @@ function page(reply: FastifyReply, title: string, body: string, status = 200, re
     .send(
       `<!doctype html><html lang="en"><head><meta charset="utf-8"><title>${escapeHtml(title)} · Zelvo</title>
 <meta name="viewport" content="width=device-width, initial-scale=1">
-<style>body{font-family:system-ui,sans-serif;max-width:420px;margin:10vh auto;padding:0 16px;color:#1d2433}
-input,button{font:inherit;padding:8px 10px;margin:6px 0;width:100%;box-sizing:border-box}
-.error{color:#b3261e}a{color:#3b5bdb}</style></head><body><h1>${escapeHtml(title)}</h1>${body}</body></html>`,
+<style>${PAGE_STYLE}</style></head><body><main>${MARK}<h1>${escapeHtml(title)}</h1>${body}
+<footer>Company web application · local stand-in</footer></main></body></html>`,
     );
 }
 
@@ -148,9 +192,11 @@ export function registerWebApp(app: FastifyInstance, ctx: AppContext, options: W
 <form method="post" action="/login/verify"><input type="hidden" name="return" value="${escapeHtml(returnTo)}">
 <input type="hidden" name="email" value="${escapeHtml(address)}">
 <label>Sign-in code<input name="code" inputmode="numeric" autocomplete="one-time-code" pattern="[0-9]{6}" required autofocus></label>
-<button>Sign in</button></form><p><a href="/login?return=${encodeURIComponent(returnTo)}">Use another email</a></p>`;
+<button>Sign in</button></form><p class="hint">This local server sends no e-mail: the code is in the chat server’s output.</p>
+<p><a href="/login?return=${encodeURIComponent(returnTo)}">Use another email</a></p>`;
 
   app.get('/login', PUBLIC, async (request, reply) => {
+    if (options.clientOwnsLogin?.() && clientBuilt()) return sendClient(reply, request.url);
     // Coming to the sign-in page ends the web session: the next sign-in starts fresh.
     reply.header('set-cookie', `${SESSION_COOKIE}=; HttpOnly; SameSite=Lax; Path=/; Max-Age=0`);
     return page(reply, 'Sign in to Zelvo', emailForm(safeReturn((request.query as { return?: string }).return, request)));
@@ -222,25 +268,29 @@ export function registerWebApp(app: FastifyInstance, ctx: AppContext, options: W
 
   // The built client, with the single-page fallback to index.html for its own routes.
   const root = options.clientDir ? path.resolve(options.clientDir) : null;
-  app.get('/*', CATCH_ALL, async (request, reply) => {
-    if (API_PATH.test(request.url)) return reply.code(404).send({ error: 'Not found.' });
-    if (!root || !fs.existsSync(path.join(root, 'index.html'))) {
-      return page(reply, 'Client not built', '<p>Build the documents (<code>npm run build -w documents</code>), then start the server with <code>--client-dir</code>.</p>', 404);
-    }
+  const clientBuilt = () => root !== null && fs.existsSync(path.join(root, 'index.html'));
+  const sendClient = (reply: FastifyReply, url: string) => {
     let requested: string;
     try {
-      requested = decodeURIComponent(request.url.split('?')[0]!);
+      requested = decodeURIComponent(url.split('?')[0]!);
     } catch {
       requested = '/';
     }
-    const file = path.resolve(root, `.${requested}`);
+    const file = path.resolve(root!, `.${requested}`);
     const inside = file === root || file.startsWith(root + path.sep);
-    const target = inside && fs.existsSync(file) && fs.statSync(file).isFile() ? file : path.join(root, 'index.html');
+    const target = inside && fs.existsSync(file) && fs.statSync(file).isFile() ? file : path.join(root!, 'index.html');
     const type = STATIC_TYPES[path.extname(target)] ?? 'application/octet-stream';
     return reply
       .header('content-type', type)
       .header('x-content-type-options', 'nosniff')
       .header('cache-control', target.endsWith('index.html') || target.endsWith('sw.js') ? 'no-cache' : 'public, max-age=3600')
       .send(fs.createReadStream(target));
+  };
+  app.get('/*', CATCH_ALL, async (request, reply) => {
+    if (API_PATH.test(request.url)) return reply.code(404).send({ error: 'Not found.' });
+    if (!clientBuilt()) {
+      return page(reply, 'Client not built', '<p>Build the documents (<code>npm run build -w documents</code>), then start the server with <code>--client-dir</code>.</p>', 404);
+    }
+    return sendClient(reply, request.url);
   });
 }

@@ -37,12 +37,12 @@ describe('chat in a browser tab against the chat server', () => {
 
   beforeAll(async () => {
     setting = await startWebSetting();
-    marcus = await signInPeer(setting.server.url, MARCUS.email, (email) => setting.signInCode(email));
+    marcus = await signInPeer(setting.apiUrl, MARCUS.email, (email) => setting.signInCode(email));
     const list = await marcus.call<{ id: string; type: string; members: { fullName: string }[] }[]>('GET', '/api/chat/channels');
     direct = list.find((channel) => channel.type === 'DIRECT' && channel.members.some((member) => member.fullName === PRIYA.name))!.id;
     tab = await setting.newTab();
     await tab.setViewportSize({ width: 1200, height: 800 });
-    await signInTab(tab, setting.clientUrl, setting.server.webUrl, PRIYA.email, (email) => setting.signInCode(email));
+    await signInTab(tab, setting.clientUrl, setting.webAppUrl, PRIYA.email, (email) => setting.signInCode(email));
     // A new user meets the application's tour and then the page's; both are skipped here.
     for (let tour = 0; tour < 2; tour += 1) await tab.getByRole('button', { name: 'Skip tour' }).click();
   });

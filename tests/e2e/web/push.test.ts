@@ -35,7 +35,7 @@ describe('web push in the service worker', () => {
 
   beforeAll(async () => {
     setting = await startWebSetting();
-    const priya = await signInPeer(setting.server.url, 'priya@lumen.example', (email) => setting.signInCode(email));
+    const priya = await signInPeer(setting.apiUrl, 'priya@lumen.example', (email) => setting.signInCode(email));
     const channels = await priya.call<{ id: string; type: string; members: { fullName: string }[] }[]>('GET', '/api/chat/channels');
     direct = channels.find((channel) => channel.type === 'DIRECT' && channel.members.some((member) => member.fullName === 'Marcus Lee'))!.id;
     for (const tour of ['team-chat', 'chat-page']) await priya.call('POST', `/auth/me/tours/${tour}/complete`, {});
@@ -43,7 +43,7 @@ describe('web push in the service worker', () => {
     context = await setting.browser.newContext();
     await context.grantPermissions(['notifications'], { origin: setting.clientUrl });
     tab = await context.newPage();
-    await signInTab(tab, setting.clientUrl, setting.server.webUrl, 'priya@lumen.example', (email) => setting.signInCode(email));
+    await signInTab(tab, setting.clientUrl, setting.webAppUrl, 'priya@lumen.example', (email) => setting.signInCode(email));
     await tab.getByRole('button', { name: /^General/ }).click();
 
     devtools = await context.newCDPSession(tab);
