@@ -105,13 +105,13 @@ export function SettingsPage() {
   if (user === null) return null;
   return (
     <div className={styles.page}>
-      <header className={styles.header}>
+      <div className={styles.header}>
         <div>
           <h1 className={styles.title}>Settings</h1>
           <p className={styles.subtitle}>Manage your preferences.</p>
         </div>
         <PageTour tourId={SETTINGS_PAGE_TOUR.id} steps={SETTINGS_PAGE_TOUR.steps} />
-      </header>
+      </div>
       <AccountCard user={user} />
       <NotificationsCard />
       <MonitoringCard />
