@@ -92,6 +92,16 @@ describe('routes and guards', () => {
     expect(screen.getByRole('heading', { name: /Team Chat/ })).toBeInTheDocument();
     expect(screen.queryByRole('navigation')).not.toBeInTheDocument();
   });
+
+  it('lets a user without Team Chat log out from the module-unavailable card', async () => {
+    signedInAs(NO_CHAT);
+    server.on('POST /auth/logout', new Response(null, { status: 204 }));
+    renderClient({ path: '/' });
+    await userEvent.click(await screen.findByRole('button', { name: 'Log out' }));
+    await waitFor(() => expect(assign).toHaveBeenCalledWith(signInPage(endpoints.loginUrl)));
+    expect(server.requestsTo('POST /auth/logout')).toHaveLength(1);
+    expect(tokenStore.get()).toBeNull();
+  });
 });
 
 describe('application shell', () => {

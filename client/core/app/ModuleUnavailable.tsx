@@ -1,9 +1,13 @@
+import { useState } from 'react';
 import { endpoints } from '../env/endpoints';
+import { useSession } from '../session/SessionProvider';
 import { LockIcon } from '../ui/icons';
 import styles from './ModuleUnavailable.module.css';
 
 /** Shown instead of the client to a user whose role does not include Team Chat. */
 export function ModuleUnavailable() {
+  const { logout } = useSession();
+  const [leaving, setLeaving] = useState(false);
   return (
     <main className={styles.page}>
       <div className={styles.card}>
@@ -15,6 +19,18 @@ export function ModuleUnavailable() {
         <a className={styles.link} href={`${endpoints.webAppUrl}/applications`}>
           Go to Applications
         </a>
+        {/* Without the chat there is no Settings page: signing out must be possible from here. */}
+        <button
+          type="button"
+          className={styles.logOut}
+          disabled={leaving}
+          onClick={() => {
+            setLeaving(true);
+            void logout();
+          }}
+        >
+          Log out
+        </button>
       </div>
     </main>
   );
