@@ -14,7 +14,8 @@ UserPresenceWatch::UserPresenceWatch(DesktopHost& host) : QObject(&host), host_(
 }
 
 void UserPresenceWatch::read() {
-  const auto reading = readPresence(platform::collectActivity().idleSeconds);
+  const auto idle = platform::idleState();
+  const auto reading = readPresence(idle.idleSeconds, idle.screenSaverActive);
   if (reading.away != away_) {
     away_ = reading.away;
     (void)host_.sendEvent(QString::fromUtf8(kBubble), QStringLiteral("user:away"), away_);

@@ -46,6 +46,14 @@ namespace zelvo::platform {
 // time. Never fails: what cannot be read is null, or 0 for the idle time.
 ActivityReading collectActivity();
 
+// The idle time alone, with whether the screen saver runs: cheaper than a
+// whole activity reading, for watching whether the user is away.
+struct IdleState {
+  std::uint64_t idleSeconds = 0;
+  bool screenSaverActive = false;
+};
+IdleState idleState();
+
 // Starts, in the background, what readings need from disk (the installed
 // applications' names), so the first reading does not wait for it.
 void prepareActivityReadings();

@@ -24,15 +24,18 @@ struct FreeReply {
 template <typename T>
 using Reply = std::unique_ptr<T, FreeReply>;
 
-std::uint64_t idleSeconds(const x11::Connection& x) {
+IdleState queryIdle(const x11::Connection& x) {
   const auto cookie = xcb_screensaver_query_info(x.connection, x.root);
   xcb_generic_error_t* rawError = nullptr;
   const Reply<xcb_screensaver_query_info_reply_t> reply{
       xcb_screensaver_query_info_reply(x.connection, cookie, &rawError)};
   const Reply<xcb_generic_error_t> error{rawError};
-  if (error || !reply) return 0;
-  return reply->ms_since_user_input / 1000U;
+  if (error || !reply) return {};
+  const bool saverOn = reply->state == XCB_SCREENSAVER_STATE_ON || reply->state == XCB_SCREENSAVER_STATE_CYCLE;
+  return {reply->ms_since_user_input / 1000U, saverOn};
 }
+
+std::uint64_t idleSeconds(const x11::Connection& x) { return queryIdle(x).idleSeconds; }
 
 std::optional<std::uint32_t> cardinal(const x11::Connection& x, xcb_window_t window, xcb_atom_t name, xcb_atom_t type) {
   const auto bytes = x11::property(x, window, name, type);
@@ -84,6 +87,11 @@ std::optional<std::string> executableOf(std::uint32_t pid) {
 }  // namespace
 
 void prepareActivityReadings() { prepareApplicationNames(); }
+
+IdleState idleState() {
+  const x11::Connection* x = x11::connection();
+  return x == nullptr ? IdleState{} : queryIdle(*x);
+}
 
 ActivityReading collectActivity() {
   const x11::Connection* x = x11::connection();

@@ -2,6 +2,7 @@
 // rather than at the display's, standing still while the bubble is hidden or
 // the user is away (a minute without input, by the host's idle reading), and
 // going on at the next input from where it stood.
+import { execFileSync } from 'node:child_process';
 import { describe, expect, it } from 'vitest';
 import type { PageSession } from '../lib/cdp.ts';
 import { waitFor, xdotool } from '../lib/display.ts';
@@ -114,4 +115,18 @@ describe('the bubble idle motion', () => {
     expect(step.next - stood).toBeCloseTo(RING_STEP, 6);
     expect(await presence()).toEqual([true, false]);
   });
+
+  it('stands still while the screen saver runs, started at once rather than after a minute', async () => {
+    const bubble = await bubbleOfSettledHost();
+    const presence = await recordEvents(bubble, 'user:away');
+    const { env } = suite.display;
+    xdotool(env, 'mousemove', '700', '500');
+    execFileSync('xset', ['s', 'activate'], { env });
+    await waitFor('the host to read the user as away', async () => (await presence()).at(-1) === true || undefined);
+    await standingStill(bubble);
+    xdotool(env, 'mousemove', '720', '520'); // the saver ends at the input
+    await waitFor('the user back', async () => (await presence()).at(-1) === false || undefined);
+    expect(await presence()).toEqual([true, false]);
+  });
 });
+
