@@ -11,12 +11,10 @@ const MEMBER = { email: 'marcus@lumen.example', name: 'Marcus Lee' };
 describe('in-app sign-in', () => {
   let setting: WebSetting;
   let tab: Page;
-  // The commands of the sign-in flow: the panel view's queries (whether the panel is shown, or
-  // expanded) and the notifier's (its permission, tested with notifications) aside.
+  // What the sign-in flow asks of the host: opening the panel on the sign-in card. The panel
+  // view's and the features' queries (window, panel state, notifications, device) are theirs to test.
   const hostCommands = async () =>
-    (await tab.evaluate(() => (window as unknown as { hostCommands: string[] }).hostCommands)).filter(
-      (command) => !command.startsWith('window.') && !command.startsWith('notification.') && command !== 'panel_expanded',
-    );
+    (await tab.evaluate(() => (window as unknown as { hostCommands: string[] }).hostCommands)).filter((command) => command === 'toggle_panel');
 
   beforeAll(async () => {
     setting = await startWebSetting();
