@@ -301,18 +301,25 @@ void launchAtLogin() {
 }
 
 // Granted exactly while a notification area (the task bar's window) exists.
-void notificationPermission() {
-  const bool trayAtStart = FindWindowW(L"Shell_TrayWnd", nullptr) != nullptr;
-  if (!trayAtStart) {
-    check(platform::notificationPermission() == platform::NotificationPermission::Denied, "denied with no tray");
-  }
+// Wine's own desktop has one, so the cases run on a thread moved to a new
+// desktop, which has none until the thread makes one. (Wine then starts a
+// desktop process there that adds its own, so "gone again" is not checked.)
+DWORD WINAPI notificationPermissionOnNewDesktop(void* /*unused*/) {
+  HDESK desktop = CreateDesktopW(L"zelvo-checks", nullptr, nullptr, 0, GENERIC_ALL, nullptr);
+  check(desktop != nullptr && SetThreadDesktop(desktop) != 0, "moved to a new desktop");
+  using platform::NotificationPermission;
+  check(platform::notificationPermission() == NotificationPermission::Denied, "denied with no task bar");
   HWND tray = createTopLevel(L"Shell_TrayWnd", L"");
   check(tray != nullptr, "created a task bar window");
-  check(platform::notificationPermission() == platform::NotificationPermission::Granted, "granted with a tray");
+  check(platform::notificationPermission() == NotificationPermission::Granted, "granted with a task bar");
   DestroyWindow(tray);
-  if (!trayAtStart) {
-    check(platform::notificationPermission() == platform::NotificationPermission::Denied, "denied once it is gone");
-  }
+  return 0;
+}
+
+void notificationPermission() {
+  HANDLE thread = CreateThread(nullptr, 0, notificationPermissionOnNewDesktop, nullptr, 0, nullptr);
+  check(thread != nullptr && WaitForSingleObject(thread, 30000) == WAIT_OBJECT_0, "checks on the new desktop ran");
+  if (thread != nullptr) CloseHandle(thread);
 }
 
 }  // namespace
