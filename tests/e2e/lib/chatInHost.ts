@@ -30,8 +30,13 @@ export interface ChatInHost {
   stop(): Promise<void>;
 }
 
+export interface ChatInHostOptions {
+  /** Prepares the host's private home (installed application entries, say) before the host starts. */
+  readonly beforeLaunch?: (profile: HostProfile) => void;
+}
+
 /** Starts the server, a display and the host, and signs the panel in as `email` with the tours seen. */
-export async function startChatInHost(email: string): Promise<ChatInHost> {
+export async function startChatInHost(email: string, options: ChatInHostOptions = {}): Promise<ChatInHost> {
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'zelvo-host-chat-'));
   const server = createServer({ dataDir: path.join(work, 'data'), port: 3001, host: 'localhost', testMode: true, libreOffice: null, log: () => undefined });
   await server.listen();
@@ -43,6 +48,7 @@ export async function startChatInHost(email: string): Promise<ChatInHost> {
 
   const display = await startDisplay();
   const profile = newProfile(display.env);
+  options.beforeLaunch?.(profile);
   const host = await launchHost(profile);
   const panel = await host.page('panel');
   const bubble = await host.page('bubble');
