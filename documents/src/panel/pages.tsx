@@ -1,6 +1,7 @@
 import type { AppPages } from '../../../client/core/app/AppRoutes';
 import { ComingSoon } from '../../../client/core/app/ComingSoon';
 import { ChatPage, LibraryDropZone, LibraryPage, Notifications, UnreadRefresher } from '../../../client/chat';
+import { UsersRolesPage } from '../../../client/workspace/company';
 import { MonitoringController } from '../../../client/workspace/monitoring';
 import { SettingsPage } from '../../../client/workspace/settings';
 
@@ -10,7 +11,7 @@ export const pages: AppPages = {
   library: <LibraryPage />,
   scrum: <ComingSoon title="Scrum Board" />,
   settings: <SettingsPage />,
-  admin: <ComingSoon title="Users & Roles" />,
+  admin: <UsersRolesPage />,
 };
 
 /** Work that runs while a user with the chat module is signed in, whatever page is shown. */

@@ -1,0 +1,1 @@
+export { UsersRolesPage } from './UsersRolesPage';
