@@ -2,11 +2,12 @@
 #   make run   – build, start the local chat server with demo data, start the desktop host
 #   make test  – build and run every test suite
 #   make web   – build the client and start only the chat server, for a browser tab
+#   make package – build and make the Debian package build/package/zelvo-chat_*.deb
 # All begin with scripts/bootstrap, which installs what is missing.
 
 JOBS ?= 2
 
-.PHONY: run test web build bootstrap documents host devserver check-format
+.PHONY: run test web package build bootstrap documents host devserver check-format
 
 build: bootstrap documents host
 
@@ -25,6 +26,9 @@ run: build
 
 test: build
 	@scripts/test
+
+package: build
+	cd build/release && cpack -G DEB
 
 web: documents
 	@scripts/web
