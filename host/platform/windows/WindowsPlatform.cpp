@@ -17,9 +17,9 @@ struct CoTaskMemFreer {
   void operator()(wchar_t* p) const { CoTaskMemFree(p); }
 };
 
-std::optional<std::filesystem::path> knownFolder(REFKNOWNFOLDERID id, HRESULT* result) {
+std::optional<std::filesystem::path> knownFolder(REFKNOWNFOLDERID id, DWORD flags, HRESULT* result) {
   PWSTR raw = nullptr;
-  *result = SHGetKnownFolderPath(id, KF_FLAG_DEFAULT, nullptr, &raw);
+  *result = SHGetKnownFolderPath(id, flags, nullptr, &raw);
   const std::unique_ptr<wchar_t, CoTaskMemFreer> folder{raw};
   if (FAILED(*result) || !folder) return std::nullopt;
   return std::filesystem::path(folder.get());
@@ -29,7 +29,7 @@ std::optional<std::filesystem::path> knownFolder(REFKNOWNFOLDERID id, HRESULT* r
 
 std::optional<std::filesystem::path> configDirectory() {
   HRESULT result = S_OK;
-  const auto roaming = knownFolder(FOLDERID_RoamingAppData, &result);
+  const auto roaming = knownFolder(FOLDERID_RoamingAppData, KF_FLAG_DEFAULT, &result);
   if (!roaming) return std::nullopt;
   return *roaming / std::string(kAppIdentifier);
 }
@@ -38,7 +38,9 @@ std::string_view operatingSystemName() { return "windows"; }
 
 Result<std::filesystem::path> downloadsDirectory() {
   HRESULT result = S_OK;
-  auto folder = knownFolder(FOLDERID_Downloads, &result);
+  // A Downloads folder the user moved elsewhere may not exist yet: it is
+  // created, as on Linux, rather than failing the save.
+  auto folder = knownFolder(FOLDERID_Downloads, KF_FLAG_CREATE, &result);
   if (!folder) return Failure{windows::errorText(static_cast<DWORD>(result))};
   return *folder;
 }

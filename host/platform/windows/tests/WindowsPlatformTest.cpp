@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "core/AppIdentity.h"
@@ -206,26 +207,6 @@ void hostNameReading() {
   }
 }
 
-void knownFolders() {
-  const auto appData = environment(L"APPDATA");
-  const auto profile = environment(L"USERPROFILE");
-  check(appData && profile, "APPDATA and USERPROFILE set");
-  if (!appData || !profile) return;
-  const auto config = platform::configDirectory();
-  check(config.has_value(), "configuration folder");
-  if (config) {
-    checkEqual(config->wstring(), (std::filesystem::path(windows::toWide(*appData)) / kAppIdentifier).wstring(),
-               "configuration folder under the roaming application data");
-  }
-  const auto downloads = platform::downloadsDirectory();
-  check(downloads.ok(), "downloads folder: " + (downloads.ok() ? std::string() : downloads.error()));
-  if (downloads) {
-    checkEqual(downloads.value().wstring(), (std::filesystem::path(windows::toWide(*profile)) / "Downloads").wstring(),
-               "downloads folder in the profile");
-    check(std::filesystem::is_directory(downloads.value()), "downloads folder exists");
-  }
-}
-
 std::optional<std::vector<std::uint8_t>> registryValue(std::string_view key, DWORD* type = nullptr) {
   const std::wstring keyName = windows::toWide(key);
   const std::wstring valueName = windows::toWide(kProductName);
@@ -251,6 +232,36 @@ void setRegistryValue(std::string_view key, const wchar_t* name, DWORD type, con
             RegSetValueExW(opened, name, 0, type, static_cast<const BYTE*>(data), size) == ERROR_SUCCESS,
         "prepared a registry value");
   RegCloseKey(opened);
+}
+
+void knownFolders() {
+  const auto appData = environment(L"APPDATA");
+  const auto profile = environment(L"USERPROFILE");
+  check(appData && profile, "APPDATA and USERPROFILE set");
+  if (!appData || !profile) return;
+  const auto config = platform::configDirectory();
+  check(config.has_value(), "configuration folder");
+  if (config) {
+    checkEqual(windows::toUtf8(config->wstring()),
+               windows::toUtf8((std::filesystem::path(windows::toWide(*appData)) / kAppIdentifier).wstring()),
+               "configuration folder under the roaming application data");
+  }
+  // Downloads moved by the user to a folder that is not there yet: the
+  // layer follows the move and creates the folder.
+  const std::wstring moved = L"Moved Downloads \x2713";
+  const std::wstring setting = L"%USERPROFILE%\\" + moved;
+  setRegistryValue(R"(Software\Microsoft\Windows\CurrentVersion\Explorer\User Shell Folders)",
+                   L"{374DE290-123F-4565-9164-39C4925E467B}", REG_EXPAND_SZ, setting.c_str(),
+                   static_cast<DWORD>((setting.size() + 1) * sizeof(wchar_t)));
+  const std::filesystem::path expectedDownloads = std::filesystem::path(windows::toWide(*profile)) / moved;
+  check(!std::filesystem::exists(expectedDownloads), "the moved Downloads folder is not there yet");
+  const auto downloads = platform::downloadsDirectory();
+  check(downloads.ok(), "downloads folder: " + (downloads.ok() ? std::string() : downloads.error()));
+  if (downloads) {
+    checkEqual(windows::toUtf8(downloads.value().wstring()), windows::toUtf8(expectedDownloads.wstring()),
+               "downloads folder in the profile");
+    check(std::filesystem::is_directory(downloads.value()), "downloads folder exists");
+  }
 }
 
 void launchAtLogin() {
