@@ -195,8 +195,14 @@ void idleReading() {
   check(waitFor([&] { return GetLastInputInfo(&last) != 0 && GetTickCount() - last.dwTime < 1000; }),
         "the system saw the input");
   check(platform::collectActivity().idleSeconds == 0, "idle seconds right after input");
-  // The pointer position reads from the same desktop.
-  check(platform::cursorPosition().has_value(), "pointer position");
+  // The pointer position reads from the same desktop, in its pixels.
+  check(SetCursorPos(211, 137) != 0, "pointer moved");
+  std::optional<CursorPosition> pointer;
+  check(waitFor([&] {
+          pointer = platform::cursorPosition();
+          return pointer && pointer->x == 211 && pointer->y == 137;
+        }),
+        "pointer position read where it was moved");
 }
 
 void hostNameReading() {
@@ -333,16 +339,54 @@ void notificationPermission() {
   if (thread != nullptr) CloseHandle(thread);
 }
 
+// A notification goes up as a balloon of the notification area, and the
+// outcome arrives once.
+void notificationShown() {
+  int outcomes = 0;
+  bool shown = false;
+  platform::showNotification(
+      "Hana", "Lunch at 12?", [] {},
+      [&](Result<bool> result) {
+        ++outcomes;
+        shown = result.ok();
+        if (!result.ok()) check(false, "refused: " + result.error());
+      });
+  check(outcomes == 1 && shown, "shown, answered once");
+}
+
+// Thread names reach the system's thread description where it has one.
+DWORD WINAPI namedThread(void* /*unused*/) {
+  platform::nameCurrentThread("zelvo-pointer");
+  using GetDescription = HRESULT(WINAPI*)(HANDLE, PWSTR*);
+  const auto get = reinterpret_cast<GetDescription>(  // NOLINT: an optional export
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetThreadDescription")));
+  if (get == nullptr) return 0;  // an older system: nothing to name
+  PWSTR description = nullptr;
+  check(SUCCEEDED(get(GetCurrentThread(), &description)) && description != nullptr &&
+            std::wstring(description) == L"zelvo-pointer",
+        "thread description");
+  LocalFree(description);
+  return 0;
+}
+
+void threadName() {
+  HANDLE thread = CreateThread(nullptr, 0, namedThread, nullptr, 0, nullptr);
+  check(thread != nullptr && WaitForSingleObject(thread, 30000) == WAIT_OBJECT_0, "named thread ran");
+  if (thread != nullptr) CloseHandle(thread);
+}
+
 }  // namespace
 
 int main() {
   group("foreground window: title and the program's FileDescription", foregroundReading);
   group("foreground window of the frame host: the hosted program", frameHostReading);
-  group("idle time follows input", idleReading);
+  group("idle time and pointer position follow input", idleReading);
   group("DNS host name", hostNameReading);
   group("known folders: roaming configuration and Downloads", knownFolders);
   group("launch at login: Run and StartupApproved", launchAtLogin);
   group("notification permission", notificationPermission);
+  group("notification shown", notificationShown);
+  group("thread name", threadName);
   std::printf("%s\n", failures == 0 ? "windows platform checks passed" : "windows platform checks FAILED");
   return failures == 0 ? 0 : 1;
 }
