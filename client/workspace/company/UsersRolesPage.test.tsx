@@ -16,7 +16,12 @@ const member = (id: string, fullName: string, role: string, scheduledRemovalAt: 
   scheduledRemovalAt,
 });
 
-const TEAM = [member('sofia', 'Sofia Marquez', 'SUPER_ADMIN'), member('priya', 'Priya Nair', 'USER'), member('diego', 'Diego Alvarez', 'SALES_REP')];
+const TEAM = [
+  member('sofia', 'Sofia Marquez', 'SUPER_ADMIN'),
+  member('aaron', 'Aaron Cole', 'COMPANY_ADMIN'),
+  member('priya', 'Priya Nair', 'USER'),
+  member('diego', 'Diego Alvarez', 'SALES_REP'),
+];
 const INVITE: Invite = { id: 'i-1', email: 'new.hire@lumen.example', role: 'OJT_TRAINEE', expiresAt: '2026-01-12T10:00:00.000Z', expired: false };
 const ACCESS: ModuleAccess = {
   roles: ['USER', 'SALES_REP'],
@@ -61,7 +66,7 @@ afterEach(() => {
 });
 
 describe('Users & Roles: members', () => {
-  it('shows the company, every member, and no controls on the super admin', async () => {
+  it('shows the company, every member, no controls on the super admin and none that could change oneself', async () => {
     await openPage();
     expect(screen.getByText('Lumen Works').tagName).toBe('STRONG');
     expect(screen.getByText(/Company-wide — a role here applies across every module your company has\./)).toBeInTheDocument();
@@ -73,6 +78,11 @@ describe('Users & Roles: members', () => {
     expect(sofia.getByText('Super Admin')).toBeInTheDocument();
     expect(sofia.queryByRole('combobox')).toBeNull();
     expect(sofia.queryByRole('button')).toBeNull();
+
+    const me = within(row('Aaron Cole'));
+    expect(me.getByText('(you)')).toBeInTheDocument();
+    expect(me.getByRole('combobox')).toBeDisabled();
+    expect(me.queryByRole('button')).toBeNull();
 
     const role = within(row('Diego Alvarez')).getByRole('combobox', { name: 'Role of Diego Alvarez' });
     expect(role).toHaveValue('SALES_REP');

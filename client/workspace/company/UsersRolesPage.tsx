@@ -1,6 +1,7 @@
 import { useEffect, useId, useRef, useState, type FormEvent } from 'react';
 import { errorText } from '../../chat/ui/errorText';
 import { useDialog } from '../../core/dialogs';
+import { useSession } from '../../core/session/SessionProvider';
 import { company, profile } from '../../core/transport/catalogue';
 import { icon } from '../../core/ui/icons';
 import { InlineSpinner, PageSpinner } from '../../core/ui/Spinner';
@@ -207,6 +208,7 @@ function InviteCard({ onInvited }: { onInvited: (invite: Invite) => void }) {
 /** Company administration: members and their roles, removals, invitations and module access. */
 export function UsersRolesPage() {
   const dialogs = useDialog();
+  const myId = useSession().user?.id;
   const [loading, setLoading] = useState(true);
   const [members, setMembers] = useState<readonly CompanyMember[]>([]);
   const [invites, setInvites] = useState<readonly Invite[]>([]);
@@ -321,11 +323,14 @@ export function UsersRolesPage() {
             <tbody>
               {members.flatMap((member) => {
                 const superAdmin = member.role === SUPER_ADMIN;
+                // The server refuses changes to one's own membership; the controls say so up front.
+                const me = member.id === myId;
                 const rowBusy = busy === member.id;
                 const row = (
                   <tr key={member.id}>
                     <th scope="row" className={styles.name}>
                       {member.fullName}
+                      {me && <span className={styles.muted}> (you)</span>}
                       {superAdmin && (
                         <span className={styles.shield} role="img" aria-label="Super admin" title="Super admin">
                           <ShieldIcon size={14} />
@@ -340,14 +345,14 @@ export function UsersRolesPage() {
                         <RoleSelect
                           value={member.role}
                           label={`Role of ${member.fullName}`}
-                          disabled={pendingRole !== null}
+                          disabled={pendingRole !== null || me}
                           onChange={(role) => void changeRole(member, role)}
                         />
                       )}
                     </td>
                     <td>{localDate(member.createdAt)}</td>
                     <td className={styles.rowActions}>
-                      {superAdmin ? null : member.scheduledRemovalAt !== null ? (
+                      {superAdmin || me ? null : member.scheduledRemovalAt !== null ? (
                         <span className={styles.scheduled}>
                           <ClockIcon size={14} aria-hidden />
                           <span className={styles.removalDate}>
