@@ -13,14 +13,24 @@ const artifacts = path.resolve(import.meta.dirname, '../../artifacts');
 describe('attachments in the desktop host', () => {
   let chat: ChatInHost;
 
-  /** Opens the conversation whose list entry starts with `name` (from the drawer, once one is open in the narrow panel). */
+  /** Opens the conversation whose list entry starts with `name`, from the drawer when the narrow panel shows a conversation. */
   const openConversation = async (name: string) => {
-    const drawer = await queryByRole(chat.panel, 'button', 'Conversations');
-    if (drawer.length === 1) await click(drawer[0]!);
-    await click(await findByRole(chat.panel, 'button', new RegExp(`^${name}`)));
-    await findByRole(chat.panel, 'heading', name);
+    const entry = new RegExp(`^${name}`);
+    const next = await waitFor(`the list or its drawer button`, async () => {
+      const [listed] = await queryByRole(chat.panel, 'button', entry);
+      if (listed !== undefined) return listed;
+      const [drawer] = await queryByRole(chat.panel, 'button', 'Conversations');
+      return drawer;
+    });
+    await click(next);
+    if (next.name === 'Conversations') await click(await findByRole(chat.panel, 'button', entry));
+    await waitFor(`the conversation ${name}`, () => chat.panel.evaluate<boolean>(`document.querySelector(${JSON.stringify(`section[aria-label="${name}"] h2, section[aria-label="${name}"] h1`)}) !== null`));
   };
-  const dialogGone = (name: string | RegExp) => waitFor(`"${String(name)}" to close`, async () => (await queryByRole(chat.panel, 'dialog', name)).length === 0 || undefined);
+  const dialogGone = (label: string) =>
+    waitFor(`"${label}" to close`, () => chat.panel.evaluate<boolean>(`![...document.querySelectorAll('dialog')].some((dialog) => dialog.getAttribute('aria-label') === ${JSON.stringify(label)})`));
+  /** The document viewer's canvas for `page` of 2 is in place (it is put there once drawn); read from the page, where the canvas lands at once. */
+  const pageShown = (page: number) =>
+    waitFor(`page ${page} drawn`, () => chat.panel.evaluate<boolean>(`document.querySelector('dialog canvas[role="img"][aria-label="Page ${page} of 2"]') !== null`), 60_000);
   /** A screenshot once the window has painted what the page now shows (the viewers fade in). */
   const shoot = async (name: string) => {
     await chat.panel.evaluate('new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => resolve(true))))');
@@ -29,9 +39,10 @@ describe('attachments in the desktop host', () => {
     screenshot(chat.display.env, path.join(artifacts, name));
   };
 
+  // A display, the host and a signed-in chat page: slow on a busy machine.
   beforeAll(async () => {
     chat = await startChatInHost('priya@lumen.example');
-  });
+  }, 120_000);
   afterAll(async () => {
     await chat?.stop();
   });
@@ -61,7 +72,7 @@ describe('attachments in the desktop host', () => {
     await openConversation('General');
     await click(await findByRole(chat.panel, 'button', /^Q3 Roadmap\.pdf/));
     await findByRole(chat.panel, 'dialog', 'Q3 Roadmap.pdf viewer');
-    await findByRole(chat.panel, 'img', 'Page 1 of 2', 90_000);
+    await pageShown(1);
     expect(await chat.panelText()).toContain('Page 1 / 2');
     // Something was drawn: the page's text leaves dark pixels on the white page.
     const inked = `(() => {
@@ -75,14 +86,13 @@ describe('attachments in the desktop host', () => {
     await shoot('document-viewer.png');
 
     chat.typeIntoPanel('', 'Right');
-    await findByRole(chat.panel, 'img', 'Page 2 of 2');
+    await pageShown(2);
     expect(await chat.panelText()).toContain('Page 2 / 2');
-    expect((await findByRole(chat.panel, 'button', 'Next page')).states.disabled).toBe(true);
+    expect(await chat.panel.evaluate('document.querySelector(\'dialog button[aria-label="Next page"]\').disabled')).toBe(true);
     await waitFor('ink on page 2', async () => ((await chat.panel.evaluate<number>(inked)) > 100 ? true : undefined));
     chat.typeIntoPanel('', 'Escape');
     await dialogGone('Q3 Roadmap.pdf viewer');
-    // The renderer's first start in a loaded software-rendered engine can take half a minute.
-  }, 120_000);
+  });
 
   it('saves a file into Downloads under its cleaned name and says where', async () => {
     const marcus = await chat.signIn('marcus@lumen.example');
