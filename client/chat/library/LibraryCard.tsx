@@ -1,3 +1,4 @@
+import { memo } from 'react';
 import { InlineSpinner } from '../../core/ui/Spinner';
 import { formatSize } from '../composer/uploadPolicy';
 import { DownloadIcon, TrashIcon } from '../ui/chatIcons';
@@ -5,6 +6,8 @@ import { FileKindIcon, FileName } from '../ui/FileName';
 import { isImage, opensIn } from '../viewers/attachmentKinds';
 import { dateText, sharerLine, type LibraryItem } from './libraryRules';
 import styles from './Library.module.css';
+
+export type CardAction = 'open' | 'download' | 'share' | 'delete';
 
 interface LibraryCardProps {
   readonly item: LibraryItem;
@@ -14,21 +17,20 @@ interface LibraryCardProps {
   readonly deleting: boolean;
   /** The download's progress, 0 to 1, while it runs. */
   readonly downloading: number | undefined;
-  readonly onOpen: () => void;
-  readonly onDownload: () => void;
-  readonly onShare: () => void;
-  readonly onDelete: () => void;
+  /** One handler for every card, so a new page renders only its own cards. */
+  readonly onAction: (action: CardAction, item: LibraryItem) => void;
 }
 
-export function LibraryCard({ item, self, names, deletable, deleting, downloading, onOpen, onDownload, onShare, onDelete }: LibraryCardProps) {
+export const LibraryCard = memo(function LibraryCard({ item, self, names, deletable, deleting, downloading, onAction }: LibraryCardProps) {
   const date = dateText(item.createdAt);
   const line = sharerLine(item, self, names);
   const opens = opensIn(item.mimeType);
   const openLabel = opens === 'photo' ? `View ${item.fileName}` : opens === 'document' ? `Open ${item.fileName}` : `Download ${item.fileName}`;
   return (
     <li className={styles.card}>
-      <button type="button" className={styles.preview} aria-label={openLabel} title={openLabel} onClick={opens === 'download' ? onDownload : onOpen}>
-        {isImage(item.mimeType) ? <img src={item.fileUrl} alt="" loading="lazy" className={styles.thumb} /> : <FileKindIcon mimeType={item.mimeType} size={40} />}
+      <button type="button" className={styles.preview} aria-label={openLabel} title={openLabel} onClick={() => onAction(opens === 'download' ? 'download' : 'open', item)}>
+        {/* Not lazy: the host's engine never starts a lazy picture in the panel; the pages of the list bound how many load. */}
+        {isImage(item.mimeType) ? <img src={item.fileUrl} alt="" decoding="async" className={styles.thumb} /> : <FileKindIcon mimeType={item.mimeType} size={40} />}
       </button>
       <div className={styles.cardText}>
         <span className={styles.fileName} title={item.fileName}>
@@ -42,15 +44,15 @@ export function LibraryCard({ item, self, names, deletable, deleting, downloadin
         </span>
       </div>
       <div className={styles.actions}>
-        <button type="button" className={styles.action} aria-label={`Share ${item.fileName}`} onClick={onShare}>
+        <button type="button" className={styles.action} aria-label={`Share ${item.fileName}`} onClick={() => onAction('share', item)}>
           Share
         </button>
-        <button type="button" className={styles.action} aria-label={`Download ${item.fileName}`} disabled={downloading !== undefined} onClick={onDownload}>
+        <button type="button" className={styles.action} aria-label={`Download ${item.fileName}`} disabled={downloading !== undefined} onClick={() => onAction('download', item)}>
           <DownloadIcon size={14} />
           {downloading !== undefined ? `${Math.round(downloading * 100)}%` : 'Download'}
         </button>
         {deletable && (
-          <button type="button" className={styles.deleteAction} aria-label={`Delete ${item.fileName}`} disabled={deleting} onClick={onDelete}>
+          <button type="button" className={styles.deleteAction} aria-label={`Delete ${item.fileName}`} disabled={deleting} onClick={() => onAction('delete', item)}>
             {deleting ? <InlineSpinner size={12} /> : <TrashIcon size={14} />}
             Delete
           </button>
@@ -58,4 +60,4 @@ export function LibraryCard({ item, self, names, deletable, deleting, downloadin
       </div>
     </li>
   );
-}
+});

@@ -1,4 +1,4 @@
-import { useEffect, useMemo, useState } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useDialog } from '../../core/dialogs';
 import { useSession } from '../../core/session/SessionProvider';
 import type { SessionUser } from '../../core/session/user';
@@ -12,7 +12,7 @@ import { isImage, type FileRecord } from '../viewers/attachmentKinds';
 import { useDownloads } from '../viewers/downloads';
 import { OpenDocument } from '../viewers/OpenDocument';
 import { PhotoViewer, type Photo } from '../viewers/PhotoViewer';
-import { LibraryCard } from './LibraryCard';
+import { LibraryCard, type CardAction } from './LibraryCard';
 import { canDelete, dateText, deleteFailedTitle, deleteQuestion, emptyText, type LibraryItem, type LibraryKind } from './libraryRules';
 import { libraryUploads } from './libraryUploads';
 import { ShareDialog } from './ShareDialog';
@@ -61,19 +61,45 @@ function LibraryFor({ user }: { user: SessionUser }) {
     [images],
   );
 
-  const remove = async (item: LibraryItem) => {
-    if (!(await dialogs.confirm(deleteQuestion(item, self)))) return;
-    setDeletingId(item.id);
-    try {
-      await attachments.remove(item.id);
-      state.dropFile(item.fileUrl);
-      setPhotoIndex(null);
-    } catch (error) {
-      void dialogs.alert({ title: deleteFailedTitle(item), message: errorText(error, 'Please try again.') });
-    } finally {
-      setDeletingId(null);
-    }
-  };
+  const { dropFile } = state;
+  const remove = useCallback(
+    async (item: LibraryItem) => {
+      if (!(await dialogs.confirm(deleteQuestion(item, self)))) return;
+      setDeletingId(item.id);
+      try {
+        await attachments.remove(item.id);
+        dropFile(item.fileUrl);
+        setPhotoIndex(null);
+      } catch (error) {
+        void dialogs.alert({ title: deleteFailedTitle(item), message: errorText(error, 'Please try again.') });
+      } finally {
+        setDeletingId(null);
+      }
+    },
+    [dialogs, self, dropFile],
+  );
+
+  const imagesNow = useRef(images);
+  imagesNow.current = images;
+  const onAction = useCallback(
+    (action: CardAction, item: LibraryItem) => {
+      switch (action) {
+        case 'open':
+          if (isImage(item.mimeType)) setPhotoIndex(imagesNow.current.indexOf(item));
+          else setOpenedDocument(item);
+          return;
+        case 'download':
+          void download(item);
+          return;
+        case 'share':
+          setSharing(item);
+          return;
+        case 'delete':
+          void remove(item);
+      }
+    },
+    [download, remove],
+  );
 
   return (
     <div className={styles.page}>
@@ -131,10 +157,7 @@ function LibraryFor({ user }: { user: SessionUser }) {
                 deletable={canDelete(item, self, user.role)}
                 deleting={deletingId === item.id}
                 downloading={downloads.get(item.id)}
-                onOpen={() => (isImage(item.mimeType) ? setPhotoIndex(images.indexOf(item)) : setOpenedDocument(item))}
-                onDownload={() => void download(item)}
-                onShare={() => setSharing(item)}
-                onDelete={() => void remove(item)}
+                onAction={onAction}
               />
             ))}
           </ul>

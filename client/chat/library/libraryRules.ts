@@ -51,8 +51,18 @@ export function sharerLine(item: LibraryItem, self: string, names: ReadonlyMap<s
   return { text: where === null ? who : `${who} · ${where}`, where };
 }
 
-export const dateText = (iso: string, locale?: string) =>
-  new Intl.DateTimeFormat(locale, { month: 'short', day: 'numeric', year: 'numeric' }).format(new Date(iso));
+const dateFormats = new Map<string, Intl.DateTimeFormat>();
+
+/** "Mar 5, 2024" in English. Making a format is far slower than using one, and every card shows a date. */
+export function dateText(iso: string, locale?: string): string {
+  const key = locale ?? '';
+  let format = dateFormats.get(key);
+  if (format === undefined) {
+    format = new Intl.DateTimeFormat(locale, { month: 'short', day: 'numeric', year: 'numeric' });
+    dateFormats.set(key, format);
+  }
+  return format.format(new Date(iso));
+}
 
 const noun = (item: LibraryItem) => (isImage(item.mimeType) ? 'image' : 'file');
 

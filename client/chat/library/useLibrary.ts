@@ -98,6 +98,8 @@ export function useLibrary(): LibraryState {
     }
   });
 
+  const dropFile = useCallback((fileUrl: string) => setItems((current) => (current === null ? current : withoutFile(current, fileUrl))), []);
+
   const loadMore = useCallback(() => {
     const last = itemsNow.current?.at(-1);
     if (last === undefined) return;
@@ -116,6 +118,6 @@ export function useLibrary(): LibraryState {
     setKind: setKindState,
     setSearch: setSearchState,
     loadMore,
-    dropFile: (fileUrl) => setItems((current) => (current === null ? current : withoutFile(current, fileUrl))),
+    dropFile,
   };
 }
