@@ -95,9 +95,10 @@ describe('activity monitoring in the desktop host', () => {
     });
     expect(card).toContain('Active');
     expect(card).toContain('Collected on this device');
-    // One picture per card, each scrolled to the top of the page.
+    // One picture per card, each scrolled to the top of the page (the first with the page's title).
     for (const title of ['Account', 'Notifications', 'Monitoring', 'Appearance']) {
-      await chat.panel.evaluate(`[...document.querySelectorAll('section')].find((s) => s.querySelector('h2')?.textContent === ${JSON.stringify(title)}).scrollIntoView(); true`);
+      const scrolled = title === 'Account' ? `document.querySelector('h1')` : `[...document.querySelectorAll('section')].find((s) => s.querySelector('h2')?.textContent === ${JSON.stringify(title)})`;
+      await chat.panel.evaluate(`${scrolled}.scrollIntoView(); true`);
       await shoot(`settings-${title.toLowerCase()}.png`);
     }
   }, 90_000);
