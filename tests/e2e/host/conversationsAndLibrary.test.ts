@@ -41,10 +41,11 @@ describe('conversation management and the Library in the desktop host', () => {
     await press('button', label);
     await gone('alertdialog', title);
   };
-  /** Opens the drawer of the narrow panel when it is closed. */
+  /** Opens the drawer of the narrow panel when it is closed (its "New" button is then out of sight). */
   const drawer = async () => {
-    const toggle = await queryByRole(chat.panel, 'button', 'Conversations');
-    if (toggle.length === 1) await click(toggle[0]!);
+    if ((await queryByRole(chat.panel, 'button', 'New')).length === 1) return;
+    await press('button', 'Conversations');
+    await findByRole(chat.panel, 'button', 'New');
   };
 
   beforeAll(async () => {
@@ -109,6 +110,9 @@ describe('conversation management and the Library in the desktop host', () => {
   it('takes a file dropped on the app into the Library, shares it into two conversations, and deletes it for good', async () => {
     await press('link', 'Library');
     await findByRole(chat.panel, 'heading', 'Library');
+    await waitFor('the seeded picture’s thumbnail', () =>
+      chat.panel.evaluate<boolean>('[...document.querySelectorAll("ul[aria-label=\'Library items\'] img")].some((picture) => picture.complete && picture.naturalWidth > 0)'),
+    );
     // A file manager's drag, played as its events: the app-wide zone takes it.
     await chat.panel.evaluate(`(() => {
       const transfer = new DataTransfer();
