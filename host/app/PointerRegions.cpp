@@ -5,9 +5,8 @@
 #include <QScreen>
 #include <QWindow>
 
-#include <xcb/xcb.h>
-
 #include <cmath>
+#include <string_view>
 
 #include "HostWindow.h"
 #include "WindowSet.h"
@@ -62,24 +61,14 @@ bool PointerRegions::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool PointerRegions::nativeEventFilter(const QByteArray& eventType, void* message, qintptr* /*result*/) {
-  if (eventType != "xcb_generic_event_t") return false;
-  const auto* event = static_cast<const xcb_generic_event_t*>(message);
-  xcb_window_t subject = 0;
-  switch (event->response_type & 0x7f) {
-    // A window manager that frames windows copies the region onto its frame
-    // when it takes the window in, and may miss a change made meanwhile: the
-    // region is set again once the window is in its frame and mapped.
-    case XCB_REPARENT_NOTIFY:
-      subject = reinterpret_cast<const xcb_reparent_notify_event_t*>(event)->window;
-      break;
-    case XCB_MAP_NOTIFY:
-      subject = reinterpret_cast<const xcb_map_notify_event_t*>(event)->window;
-      break;
-    default:
-      return false;
-  }
+  // A window manager that frames windows copies the region onto its frame
+  // when it takes the window in, and may miss a change made meanwhile: the
+  // region is set again once the window is in its frame and mapped.
+  const auto subject = platform::windowTakenIn(
+      std::string_view(eventType.constData(), static_cast<std::size_t>(eventType.size())), message);
+  if (!subject) return false;
   for (HostWindow* window : windows_) {
-    if (window->testAttribute(Qt::WA_WState_Created) && static_cast<xcb_window_t>(window->winId()) == subject) {
+    if (window->testAttribute(Qt::WA_WState_Created) && static_cast<std::uintptr_t>(window->winId()) == *subject) {
       apply(window);
     }
   }

@@ -73,6 +73,11 @@ bool supportsInputRegions();
 // input is not affected. Answers whether the window system accepted it.
 bool setInputRegion(std::uintptr_t nativeWindow, const std::vector<RegionRect>& rects);
 
+// The window a native event (as Qt's native event filters see it) reports
+// taken into its frame or mapped by the window manager, when it is such an
+// event: the moment a window manager may have dropped an input region.
+std::optional<std::uintptr_t> windowTakenIn(std::string_view eventType, const void* message);
+
 }  // namespace zelvo::platform
 
 namespace zelvo::platform {

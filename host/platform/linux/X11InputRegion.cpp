@@ -46,3 +46,20 @@ bool setInputRegion(std::uintptr_t nativeWindow, const std::vector<RegionRect>& 
 }
 
 }  // namespace zelvo::platform
+
+namespace zelvo::platform {
+
+std::optional<std::uintptr_t> windowTakenIn(std::string_view eventType, const void* message) {
+  if (eventType != "xcb_generic_event_t" || message == nullptr) return std::nullopt;
+  const auto* event = static_cast<const xcb_generic_event_t*>(message);
+  switch (event->response_type & 0x7f) {
+    case XCB_REPARENT_NOTIFY:
+      return reinterpret_cast<const xcb_reparent_notify_event_t*>(event)->window;  // NOLINT: XCB's event layout
+    case XCB_MAP_NOTIFY:
+      return reinterpret_cast<const xcb_map_notify_event_t*>(event)->window;  // NOLINT: XCB's event layout
+    default:
+      return std::nullopt;
+  }
+}
+
+}  // namespace zelvo::platform
