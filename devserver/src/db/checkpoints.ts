@@ -59,6 +59,9 @@ export function checkpointInBackground(db: Db, everyMs = CHECKPOINT_EVERY_MS): C
     async stop() {
       if (worker.threadId === -1) return;
       const exited = once(worker, 'exit');
+      // Held while it stops: an unreferenced thread would let the process end
+      // with this wait unsettled (exit code 13 after a top-level await).
+      worker.ref();
       worker.postMessage('stop');
       await exited;
     },
