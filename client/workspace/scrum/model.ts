@@ -105,15 +105,17 @@ export function applyPatch(task: Task, patch: TaskPatch, people: readonly Person
 
 export type Change = readonly (readonly [taskId: string, patch: TaskPatch])[];
 
-/** The view's list with every patch applied, less the tasks that left the view. */
+/** The view's list with every patch applied, less the tasks that left the view, in `sortOrder`. */
 export function withChange(tasks: readonly Task[], change: Change, view: View, people: readonly Person[]): Task[] {
   const patches = new Map(change);
-  return tasks
-    .map((task) => {
-      const patch = patches.get(task.id);
-      return patch ? applyPatch(task, patch, people) : task;
-    })
-    .filter((task) => belongsTo(task, view));
+  return bySortOrder(
+    tasks
+      .map((task) => {
+        const patch = patches.get(task.id);
+        return patch ? applyPatch(task, patch, people) : task;
+      })
+      .filter((task) => belongsTo(task, view)),
+  );
 }
 
 /**

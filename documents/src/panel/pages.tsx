@@ -1,7 +1,7 @@
 import type { AppPages } from '../../../client/core/app/AppRoutes';
-import { ComingSoon } from '../../../client/core/app/ComingSoon';
 import { ChatPage, LibraryDropZone, LibraryPage, Notifications, UnreadRefresher } from '../../../client/chat';
 import { UsersRolesPage } from '../../../client/workspace/company';
+import { ScrumPage } from '../../../client/workspace/scrum';
 import { MonitoringController } from '../../../client/workspace/monitoring';
 import { SettingsPage } from '../../../client/workspace/settings';
 
@@ -9,7 +9,7 @@ import { SettingsPage } from '../../../client/workspace/settings';
 export const pages: AppPages = {
   chat: <ChatPage />,
   library: <LibraryPage />,
-  scrum: <ComingSoon title="Scrum Board" />,
+  scrum: <ScrumPage />,
   settings: <SettingsPage />,
   admin: <UsersRolesPage />,
 };

@@ -1,0 +1,212 @@
+import { createEvent, fireEvent, screen, waitFor, within } from '@testing-library/react';
+import userEvent from '@testing-library/user-event';
+import { makeUser } from '../../core/session/testing';
+import { tokenStore } from '../../core/session/tokenStore';
+import { stubChatServer, type FakeServer } from '../../core/testing/fakeServer';
+import { renderClient, testPages } from '../../core/testing/renderClient';
+import type { Board, Sprint, Task } from './model';
+import { ScrumPage } from './ScrumPage';
+import { task } from './testing';
+
+const BOARDS: Board[] = [
+  { id: 'b-1', name: 'Mobile App', project: { id: 'p-1', key: 'MOB', name: 'Mobile' } },
+  { id: 'b-2', name: 'Website', project: null },
+];
+const sprint = (id: string, status: Sprint['status']): Sprint => ({ id, name: `Sprint ${id}`, status, startDate: null, endDate: null });
+const SPRINTS = [sprint('s-0', 'COMPLETED'), sprint('s-2', 'PLANNED'), sprint('s-1', 'ACTIVE')];
+// Served out of order: the page sorts by sortOrder.
+const TASKS = [task('t2', 'TODO', 1), task('t1', 'TODO', 0), task('p1', 'IN_PROGRESS', 0), task('d1', 'DONE', 0), task('d2', 'DONE', 1)];
+
+const ok = (data: unknown) => Response.json({ data });
+const refused = (error: string) => Response.json({ error }, { status: 409 });
+
+let server: FakeServer;
+
+async function openPage(options: { path?: string; boards?: Board[]; sprints?: Sprint[]; tasks?: Task[] } = {}) {
+  tokenStore.set('tok');
+  server.on('GET /auth/me', Response.json(makeUser({ id: 'me', fullName: 'Ada Lovelace' })));
+  server.on('GET /api/scrum/boards', ok(options.boards ?? BOARDS));
+  server.on('GET /api/chat/users', ok([{ id: 'u-2', fullName: 'Zoe Park', avatarUrl: null }]));
+  server.on('GET /api/scrum/project-options', ok({ available: true, projects: [], spaces: [] }));
+  for (const board of options.boards ?? BOARDS) {
+    server.on(`GET /api/scrum/boards/${board.id}/sprints`, ok(options.sprints ?? SPRINTS));
+    server.on(`GET /api/scrum/boards/${board.id}/items`, ok(options.tasks ?? TASKS));
+  }
+  renderClient({ path: options.path ?? '/scrum', pages: { ...testPages, scrum: <ScrumPage /> } });
+  return userEvent.setup();
+}
+
+const column = (name: string) => screen.getByRole('region', { name });
+const cardTitles = (name: string) => within(column(name)).queryAllByRole('button', { name: /^Open task / }).map((card) => card.textContent);
+/** Answers every task PATCH with the task as patched so far, as the server does. */
+function acceptPatches() {
+  const stored = new Map(TASKS.map((each) => [each.id, each]));
+  for (const id of stored.keys()) {
+    server.on(`PATCH /api/scrum/items/${id}`, () => {
+      const request = server.requestsTo(`PATCH /api/scrum/items/${id}`).at(-1)!;
+      stored.set(id, { ...stored.get(id)!, ...(request.body as Partial<Task>) });
+      return ok(stored.get(id));
+    });
+  }
+}
+
+/** Drags `card` over `target` at `clientY` (cards' middles at 20, 60, 100 … from the top) and drops it. */
+function drag(cardName: string, target: string, clientY: number) {
+  const cards = within(column(target)).queryAllByRole('button', { name: /^Open task / });
+  cards.forEach((card, index) => {
+    card.getBoundingClientRect = () => ({ top: index * 40, height: 40, bottom: index * 40 + 40, left: 0, right: 0, width: 0, x: 0, y: index * 40, toJSON: () => ({}) });
+  });
+  const card = screen.getByRole('button', { name: `Open task ${cardName}` });
+  const dataTransfer = { setData: () => undefined, effectAllowed: '' };
+  // The test DOM has no DragEvent, so the pointer's height is put on the plain event.
+  const at = (event: Event) => Object.defineProperty(event, 'clientY', { value: clientY });
+  fireEvent.dragStart(card, { dataTransfer });
+  fireEvent(column(target), at(createEvent.dragOver(column(target), { dataTransfer })));
+  fireEvent(column(target), at(createEvent.drop(column(target), { dataTransfer })));
+  fireEvent.dragEnd(card, { dataTransfer });
+}
+
+beforeEach(() => {
+  server = stubChatServer();
+});
+afterEach(() => {
+  vi.unstubAllGlobals();
+  localStorage.clear();
+});
+
+describe('Scrum Board: opening', () => {
+  it('opens the board from the address on its active sprint, the columns in sortOrder, the project link beside it', async () => {
+    await openPage({ path: '/scrum?board=b-2' });
+    await screen.findByRole('button', { name: 'Open task Task t1' });
+    expect(screen.getByRole('combobox', { name: 'Board' })).toHaveValue('b-2');
+    expect(screen.getByRole('combobox', { name: 'Sprint' })).toHaveValue('s-1');
+    expect(server.requestsTo('GET /api/scrum/boards/b-2/items')[0]!.path).toBe('/api/scrum/boards/b-2/items?sprintId=s-1');
+    expect(cardTitles('To Do')).toEqual(['Task t1', 'Task t2']);
+    expect(screen.getByRole('button', { name: 'Complete sprint' })).toBeInTheDocument();
+    expect(screen.getByRole('button', { name: 'Connect to Projects' })).toBeInTheDocument();
+  });
+
+  it('falls back to the first board for an unknown one and shows its project', async () => {
+    await openPage({ path: '/scrum?board=nope' });
+    await screen.findByRole('button', { name: 'Open task Task t1' });
+    expect(screen.getByRole('combobox', { name: 'Board' })).toHaveValue('b-1');
+    expect(screen.getByRole('link', { name: 'Open in Projects' }).getAttribute('href')).toMatch(/\/projects\/p-1$/);
+  });
+
+  it('opens on the backlog as a list when every sprint is completed, the Board switch held off', async () => {
+    localStorage.setItem('scrum-layout', 'board');
+    await openPage({ sprints: [sprint('s-0', 'COMPLETED')], tasks: [task('b1', 'BACKLOG', 0, { sprintId: null })] });
+    expect(await screen.findByRole('region', { name: 'Backlog' })).toBeInTheDocument();
+    expect(screen.getByRole('combobox', { name: 'Sprint' })).toHaveValue('backlog');
+    expect(within(screen.getByRole('group', { name: 'Layout' })).getByRole('button', { name: 'Board' })).toBeDisabled();
+    expect(localStorage.getItem('scrum-layout')).toBe('board');
+  });
+
+  it('offers the first board when there is none, and comes back to that after deleting the only board', async () => {
+    server.on('DELETE /api/scrum/boards/b-1', ok({ id: 'b-1' }));
+    const user = await openPage({ boards: [BOARDS[0]!] });
+    await screen.findByRole('button', { name: 'Open task Task t1' });
+    await user.click(screen.getByRole('button', { name: 'Delete this board' }));
+    const question = await screen.findByRole('alertdialog', { name: 'Delete "Mobile App"?' });
+    await user.click(within(question).getByRole('button', { name: 'Delete' }));
+    expect(await screen.findByRole('heading', { name: 'Plan your team’s work' })).toBeInTheDocument();
+    expect(screen.getByRole('button', { name: 'Create your first board' })).toBeInTheDocument();
+  });
+});
+
+describe('Scrum Board: moving cards', () => {
+  it('drags the last To Do card to the top of Done: Done renumbered, status in the same patch, To Do untouched', async () => {
+    acceptPatches();
+    await openPage();
+    await screen.findByRole('button', { name: 'Open task Task t2' });
+    drag('Task t2', 'Done', 5);
+    expect(cardTitles('Done')).toEqual(['Task t2', 'Task d1', 'Task d2']);
+    await waitFor(() => expect(server.requests.filter((request) => request.method === 'PATCH')).toHaveLength(3));
+    const patches = Object.fromEntries(server.requests.filter((request) => request.method === 'PATCH').map((request) => [request.path, request.body]));
+    expect(patches).toEqual({
+      '/api/scrum/items/t2': { sortOrder: 0, status: 'DONE' },
+      '/api/scrum/items/d1': { sortOrder: 1 },
+      '/api/scrum/items/d2': { sortOrder: 2 },
+    });
+    expect(cardTitles('To Do')).toEqual(['Task t1']);
+  });
+
+  it('puts a refused move back where it was and says so', async () => {
+    server.on('PATCH /api/scrum/items/t1', refused('The board is locked.'));
+    await openPage();
+    await screen.findByRole('button', { name: 'Open task Task t1' });
+    drag('Task t1', 'In Progress', 100);
+    expect(cardTitles('In Progress')).toEqual(['Task p1', 'Task t1']);
+    const alert = await screen.findByRole('dialog', { name: 'Couldn’t save the change' });
+    expect(alert).toHaveTextContent('The board is locked.');
+    expect(cardTitles('To Do')).toEqual(['Task t1', 'Task t2']);
+    expect(cardTitles('In Progress')).toEqual(['Task p1']);
+  });
+
+  it('moves a card from the keyboard with Alt and the arrows, keeping the focus on it', async () => {
+    acceptPatches();
+    const user = await openPage();
+    (await screen.findByRole('button', { name: 'Open task Task t1' })).focus();
+    await user.keyboard('{Alt>}{ArrowRight}{/Alt}');
+    expect(cardTitles('In Progress')).toEqual(['Task p1', 'Task t1']);
+    await waitFor(() => expect(screen.getByRole('button', { name: 'Open task Task t1' })).toHaveFocus());
+    expect(screen.getByText('Task t1 moved to In Progress, position 2 of 2.')).toBeInTheDocument();
+    await waitFor(() => expect(server.requestsTo('PATCH /api/scrum/items/t1')[0]!.body).toEqual({ sortOrder: 1, status: 'IN_PROGRESS' }));
+    await user.keyboard('{Alt>}{ArrowUp}{/Alt}');
+    expect(cardTitles('In Progress')).toEqual(['Task t1', 'Task p1']);
+  });
+});
+
+describe('Scrum Board: sprints and tasks', () => {
+  it.each([
+    [[task('a', 'TODO', 0), task('b', 'IN_PROGRESS', 0), task('c', 'TODO', 1)], '3 unfinished tasks stay in this sprint'],
+    [[task('a', 'DONE', 0)], 'Every task is done. Nice work!'],
+  ])('asks before completing a sprint: %#', async (tasks, message) => {
+    server.on('PATCH /api/scrum/sprints/s-1', ok(sprint('s-1', 'COMPLETED')));
+    const user = await openPage({ tasks });
+    await user.click(await screen.findByRole('button', { name: 'Complete sprint' }));
+    const question = await screen.findByRole('alertdialog', { name: 'Complete Sprint s-1?' });
+    expect(question).toHaveTextContent(message);
+    await user.click(within(question).getByRole('button', { name: 'Complete sprint' }));
+    await waitFor(() => expect(screen.queryByRole('button', { name: 'Complete sprint' })).toBeNull());
+    expect(server.requestsTo('PATCH /api/scrum/sprints/s-1')[0]!.body).toEqual({ status: 'COMPLETED' });
+  });
+
+  it('ticks a task off in the list and stores the layout', async () => {
+    acceptPatches();
+    const user = await openPage();
+    await user.click(await screen.findByRole('button', { name: 'List' }));
+    expect(localStorage.getItem('scrum-layout')).toBe('list');
+    await user.click(screen.getByRole('button', { name: 'Mark Task t1 done' }));
+    expect(within(column('Done')).getByRole('button', { name: 'Open task Task t1' })).toBeInTheDocument();
+    await waitFor(() => expect(server.requestsTo('PATCH /api/scrum/items/t1')[0]!.body).toEqual({ status: 'DONE' }));
+  });
+
+  it('adds tasks with Enter and keeps the field open for the next', async () => {
+    let count = 0;
+    server.on('POST /api/scrum/boards/b-1/items', () => ok(task(`n${(count += 1)}`, 'TODO', 5, { title: `New ${count}` })));
+    const user = await openPage();
+    await user.click(await screen.findByRole('button', { name: 'New task' }));
+    const field = within(column('To Do')).getByRole('textbox', { name: 'New task' });
+    await user.type(field, '  Write tests {Enter}');
+    await within(column('To Do')).findByRole('button', { name: 'Open task New 1' });
+    expect(server.requestsTo('POST /api/scrum/boards/b-1/items')[0]!.body).toEqual({ title: 'Write tests', status: 'TODO', sprintId: 's-1' });
+    expect(field).toHaveFocus();
+    expect(field).toHaveValue('');
+  });
+
+  it('edits in the task panel: story points clamped, a move to the backlog leaves the sprint and closes the panel', async () => {
+    acceptPatches();
+    const user = await openPage();
+    await user.click(await screen.findByRole('button', { name: 'Open task Task t1' }));
+    const panel = screen.getByRole('dialog', { name: 'Task: Task t1' });
+    expect(within(panel).getByRole('button', { name: 'Close (Esc)' })).toHaveFocus();
+    await user.type(within(panel).getByRole('spinbutton', { name: 'Story points' }), '1500{Enter}');
+    await waitFor(() => expect(server.requestsTo('PATCH /api/scrum/items/t1')[0]!.body).toEqual({ storyPoints: 1000 }));
+
+    await user.selectOptions(within(panel).getByRole('combobox', { name: 'Sprint' }), 'Backlog');
+    await waitFor(() => expect(screen.queryByRole('dialog', { name: /^Task:/ })).toBeNull());
+    expect(server.requestsTo('PATCH /api/scrum/items/t1')[1]!.body).toEqual({ sprintId: null, status: 'BACKLOG' });
+    expect(cardTitles('To Do')).toEqual(['Task t2']);
+  });
+});
