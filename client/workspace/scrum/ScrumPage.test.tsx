@@ -54,7 +54,7 @@ function acceptPatches() {
 function drag(cardName: string, target: string, clientY: number) {
   const cards = within(column(target)).queryAllByRole('button', { name: /^Open task / });
   cards.forEach((card, index) => {
-    card.getBoundingClientRect = () => ({ top: index * 40, height: 40, bottom: index * 40 + 40, left: 0, right: 0, width: 0, x: 0, y: index * 40, toJSON: () => ({}) });
+    card.closest<HTMLElement>('[data-card-id]')!.getBoundingClientRect = () => ({ top: index * 40, height: 40, bottom: index * 40 + 40, left: 0, right: 0, width: 0, x: 0, y: index * 40, toJSON: () => ({}) });
   });
   const card = screen.getByRole('button', { name: `Open task ${cardName}` });
   const dataTransfer = { setData: () => undefined, effectAllowed: '' };

@@ -128,7 +128,7 @@ export function BoardView({ tasks, onOpen, onMove, quickAdd, setQuickAdd, onAdd 
   const over = (event: DragEvent<HTMLElement>, status: TaskStatus) => {
     if (dragged === null) return;
     event.preventDefault();
-    const cards = [...event.currentTarget.querySelectorAll<HTMLElement>('[data-task-id]')].filter((card) => card.dataset.taskId !== dragged);
+    const cards = [...event.currentTarget.querySelectorAll<HTMLElement>('[data-card-id]')].filter((card) => card.dataset.cardId !== dragged);
     const middles = cards.map((card) => {
       const box = card.getBoundingClientRect();
       return box.top + box.height / 2;
@@ -197,15 +197,10 @@ export function BoardView({ tasks, onOpen, onMove, quickAdd, setQuickAdd, onAdd 
               {shownCards.map((task, index) => (
                 <div key={task.id} className={styles.cardSlot}>
                   {target?.status === status && target.index === index && <div className={styles.dropLine} />}
-                  <button
-                    type="button"
+                  <div
                     draggable
-                    data-task-id={task.id}
+                    data-card-id={task.id}
                     className={`${styles.taskCard} ${task.id === dragged ? styles.dragging : ''}`}
-                    aria-label={`Open task ${task.title}`}
-                    aria-describedby={MOVE_HINT_ID}
-                    onClick={() => onOpen(task)}
-                    onKeyDown={(event) => keyMove(event, task)}
                     onDragStart={(event) => {
                       event.dataTransfer.effectAllowed = 'move';
                       event.dataTransfer.setData('text/plain', task.id);
@@ -216,12 +211,23 @@ export function BoardView({ tasks, onOpen, onMove, quickAdd, setQuickAdd, onAdd 
                       setTarget(null);
                     }}
                   >
-                    <span className={task.status === 'DONE' ? styles.doneTitle : styles.title}>{task.title}</span>
+                    {/* The button stretches over the whole card, so a click anywhere opens it. */}
+                    <button
+                      type="button"
+                      data-task-id={task.id}
+                      className={styles.cardOpen}
+                      aria-label={`Open task ${task.title}`}
+                      aria-describedby={MOVE_HINT_ID}
+                      onClick={() => onOpen(task)}
+                      onKeyDown={(event) => keyMove(event, task)}
+                    >
+                      <span className={task.status === 'DONE' ? styles.doneTitle : styles.taskTitle}>{task.title}</span>
+                    </button>
                     <span className={styles.cardFoot}>
                       <Chips task={task} />
                       <Assignee task={task} />
                     </span>
-                  </button>
+                  </div>
                 </div>
               ))}
               {target?.status === status && target.index >= shownCards.length && <div className={styles.dropLine} />}
@@ -267,9 +273,9 @@ export function ListView({ tasks, backlog, onOpen, onToggleDone, quickAdd, setQu
                     </button>
                   )}
                   <button type="button" className={styles.rowOpen} aria-label={`Open task ${task.title}`} onClick={() => onOpen(task)}>
-                    <span className={task.status === 'DONE' ? styles.doneTitle : styles.title}>{task.title}</span>
-                    <Chips task={task} />
+                    <span className={task.status === 'DONE' ? styles.doneTitle : styles.taskTitle}>{task.title}</span>
                   </button>
+                  <Chips task={task} />
                   <Assignee task={task} />
                 </li>
               ))}
