@@ -22,12 +22,12 @@ const refused = (error: string) => Response.json({ error }, { status: 409 });
 
 let server: FakeServer;
 
-async function openPage(options: { path?: string; boards?: Board[]; sprints?: Sprint[]; tasks?: Task[] } = {}) {
+async function openPage(options: { path?: string; boards?: Board[]; sprints?: Sprint[]; tasks?: Task[]; projectOptions?: unknown } = {}) {
   tokenStore.set('tok');
   server.on('GET /auth/me', Response.json(makeUser({ id: 'me', fullName: 'Ada Lovelace' })));
   server.on('GET /api/scrum/boards', ok(options.boards ?? BOARDS));
   server.on('GET /api/chat/users', ok([{ id: 'u-2', fullName: 'Zoe Park', avatarUrl: null }]));
-  server.on('GET /api/scrum/project-options', ok({ available: true, projects: [], spaces: [] }));
+  server.on('GET /api/scrum/project-options', ok(options.projectOptions ?? { available: true, projects: [], spaces: [] }));
   for (const board of options.boards ?? BOARDS) {
     server.on(`GET /api/scrum/boards/${board.id}/sprints`, ok(options.sprints ?? SPRINTS));
     server.on(`GET /api/scrum/boards/${board.id}/items`, ok(options.tasks ?? TASKS));
@@ -209,4 +209,80 @@ describe('Scrum Board: sprints and tasks', () => {
     expect(server.requestsTo('PATCH /api/scrum/items/t1')[1]!.body).toEqual({ sprintId: null, status: 'BACKLOG' });
     expect(cardTitles('To Do')).toEqual(['Task t2']);
   });
+
+  it('brings a deleted task back with the message when the server refuses', async () => {
+    server.on('DELETE /api/scrum/items/t2', refused('Only the board’s members can delete tasks.'));
+    const user = await openPage();
+    await user.click(await screen.findByRole('button', { name: 'Open task Task t2' }));
+    await user.click(within(screen.getByRole('dialog', { name: 'Task: Task t2' })).getByRole('button', { name: 'Delete task' }));
+    const question = await screen.findByRole('alertdialog', { name: 'Delete this task?' });
+    expect(question).toHaveTextContent('"Task t2" will be removed. This can’t be undone.');
+    await user.click(within(question).getByRole('button', { name: 'Delete' }));
+    expect(await screen.findByRole('dialog', { name: 'Couldn’t delete the task' })).toHaveTextContent('Only the board’s members can delete tasks.');
+    expect(cardTitles('To Do')).toEqual(['Task t1', 'Task t2']);
+  });
+
+  it.each([
+    ['', true, 'No tasks match among your tasks.'],
+    ['  Zebra ', false, 'No tasks match “Zebra”.'],
+  ])('says why nothing shows: search "%s", My tasks %s', async (search, mine, text) => {
+    const user = await openPage();
+    await screen.findByRole('button', { name: 'Open task Task t1' });
+    if (search !== '') await user.type(screen.getByRole('searchbox', { name: 'Search tasks' }), search);
+    if (mine) await user.click(screen.getByRole('button', { name: 'My tasks' }));
+    expect(screen.getByText(text)).toBeInTheDocument();
+    expect(cardTitles('To Do')).toEqual([]);
+  });
 });
+
+describe('Scrum Board: boards and Projects', () => {
+  it('creates the first board from the empty state and opens it', async () => {
+    const created: Board = { id: 'b-9', name: 'Launch', project: null };
+    server.on('POST /api/scrum/boards', ok(created));
+    server.on('GET /api/scrum/boards/b-9/sprints', ok([]));
+    server.on('GET /api/scrum/boards/b-9/items', ok([]));
+    const user = await openPage({ boards: [] });
+    await user.click(await screen.findByRole('button', { name: 'Create your first board' }));
+    const dialog = screen.getByRole('dialog', { name: 'New board' });
+    expect(within(dialog).getByRole('button', { name: 'Create board' })).toBeDisabled();
+    await user.type(within(dialog).getByRole('textbox', { name: 'Name' }), ' Launch ');
+    await user.click(within(dialog).getByRole('button', { name: 'Create board' }));
+    expect(await screen.findByText('Launch')).toBeInTheDocument();
+    expect(server.requestsTo('POST /api/scrum/boards')[0]!.body).toEqual({ name: 'Launch' });
+    expect(screen.queryByRole('dialog', { name: 'New board' })).toBeNull();
+    expect(await screen.findByRole('region', { name: 'Backlog' })).toBeInTheDocument();
+  });
+
+  it('keeps the connect dialog open when the server refuses, and connects on a second try', async () => {
+    const user = await openPage({
+      boards: [BOARDS[1]!],
+      projectOptions: {
+        available: true,
+        projects: [
+          { id: 'p-7', key: 'WEB', name: 'Website', boardId: null },
+          { id: 'p-8', key: 'OPS', name: 'Ops', boardId: 'b-5' },
+        ],
+        spaces: [],
+      },
+    });
+    await user.click(await screen.findByRole('button', { name: 'Connect to Projects' }));
+    const dialog = screen.getByRole('dialog', { name: 'Connect to Projects' });
+    expect(within(dialog).getAllByRole('option').map((option) => option.textContent)).toEqual(['WEB · Website']);
+    expect(within(dialog).getByText('Create a space in Projects first.')).toBeInTheDocument();
+
+    server.on('POST /api/scrum/boards/b-2/connect', refused('Projects is not answering.'));
+    await user.click(within(dialog).getByRole('button', { name: 'Connect' }));
+    expect(await screen.findByRole('dialog', { name: 'Couldn’t connect to Projects' })).toHaveTextContent('Projects is not answering.');
+    await user.click(screen.getByRole('button', { name: 'OK' }));
+    expect(screen.getByRole('dialog', { name: 'Connect to Projects' })).toBeInTheDocument();
+
+    server.on('POST /api/scrum/boards/b-2/connect', ok({ ...BOARDS[1]!, project: { id: 'p-7', key: 'WEB', name: 'Website' } }));
+    await user.click(within(screen.getByRole('dialog', { name: 'Connect to Projects' })).getByRole('button', { name: 'Connect' }));
+    expect(await screen.findByRole('link', { name: 'Open in Projects' })).toBeInTheDocument();
+    expect(server.requestsTo('POST /api/scrum/boards/b-2/connect').at(-1)!.body).toEqual({ projectId: 'p-7' });
+    expect(screen.queryByRole('dialog', { name: 'Connect to Projects' })).toBeNull();
+    // The server may have made sprints and tasks of the project's lists: they are fetched again.
+    await waitFor(() => expect(server.requestsTo('GET /api/scrum/boards/b-2/sprints')).toHaveLength(2));
+  });
+});
+

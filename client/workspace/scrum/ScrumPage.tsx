@@ -1,4 +1,4 @@
-import { useState } from 'react';
+import { useEffect, useState } from 'react';
 import { useSearchParams } from 'react-router';
 import { ChatModal } from '../../chat/ui/ChatModal';
 import { useDialog } from '../../core/dialogs';
@@ -291,6 +291,11 @@ export function ScrumPage() {
   const backlog = view === BACKLOG_VIEW;
   const shownLayout: Layout = backlog ? 'list' : layout;
   const openTask = items?.find((task) => task.id === openTaskId && view !== null && belongsTo(task, view));
+  // A task that left the view closes its panel for good, even if a rollback brings it back.
+  const panelGone = openTaskId !== null && items !== null && openTask === undefined;
+  useEffect(() => {
+    if (panelGone) setOpenTaskId(null);
+  }, [panelGone]);
 
   const setLayout = (next: Layout) => {
     setLayoutState(next);
