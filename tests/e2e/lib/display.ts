@@ -145,7 +145,9 @@ export function visibleWindows(env: NodeJS.ProcessEnv, title: string): string[] 
  * from every window of the program, as when a user's mouse rests elsewhere.
  */
 export function typeKeys(env: NodeJS.ProcessEnv, text: string, ...keys: string[]): void {
-  xdotool(env, 'mousemove', '--sync', '2', '2');
+  // No --sync: it waits some 15 s when the pointer is already there, and the
+  // X server takes the motion before the keys that follow it anyway.
+  xdotool(env, 'mousemove', '2', '2');
   if (text) xdotool(env, 'type', '--delay', '15', '--', text);
   if (keys.length > 0) xdotool(env, 'key', '--clearmodifiers', ...keys);
 }
