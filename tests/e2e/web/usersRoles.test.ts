@@ -71,6 +71,18 @@ describe('Users & Roles in a browser tab against the chat server', () => {
     await inviteCard().getByRole('alert').filter({ hasText: 'That person is already in your company.' }).waitFor();
   });
 
+  it('takes the chat module from a role: a member of that role is refused by the server from then on', async () => {
+    const hana = await signInPeer(setting.apiUrl, 'hana@lumen.example', (email) => setting.signInCode(email));
+    await hana.call('GET', '/api/chat/channels');
+    const access = tab.getByRole('region', { name: 'Module access' });
+    await access.getByRole('checkbox', { name: 'User can use Chat' }).uncheck();
+    await access.getByText('1 unsaved change').waitFor();
+    await access.getByRole('button', { name: 'Save access' }).click();
+    await access.getByText('Access saved.').waitFor();
+    expect((await hana.call<{ modules: string[] }>('GET', '/auth/me')).modules).not.toContain('TEAM_CHAT');
+    await expect(hana.call('GET', '/api/chat/channels')).rejects.toThrow(/403/);
+  });
+
   it('is reachable by assistive technology, the removal question open', async () => {
     await team().getByRole('button', { name: 'Remove Hana Sato from company' }).click();
     const strip = tab.getByRole('group', { name: 'Remove Hana Sato from your company?' });
@@ -90,5 +102,22 @@ describe('Users & Roles in a browser tab against the chat server', () => {
     const access = tab.getByRole('region', { name: 'Module access' });
     await access.getByRole('checkbox', { name: 'User can use Chat' }).waitFor();
     await access.screenshot({ path: path.join(artifacts, 'users-roles-access-web.png') });
+  });
+
+  it('schedules a removal for a day ahead and cancels it, as the server records it', async () => {
+    const day = new Date(Date.now() + 10 * 86_400_000).toISOString().slice(0, 10);
+    const scheduled = async () =>
+      (await admin.call<(Member & { scheduledRemovalAt: string | null })[]>('GET', '/api/company/members')).find((each) => each.fullName === 'Emma Novak')!
+        .scheduledRemovalAt;
+    await team().getByRole('button', { name: 'Remove Emma Novak from company' }).click();
+    const strip = tab.getByRole('group', { name: 'Remove Emma Novak from your company?' });
+    await strip.getByLabel('Removal date').fill(day);
+    await strip.getByRole('button', { name: 'Schedule Removal' }).click();
+    const cancel = team().getByRole('button', { name: 'Cancel the removal of Emma Novak' });
+    await cancel.waitFor();
+    await expect.poll(scheduled).toBe(`${day}T00:00:00.000Z`);
+    await cancel.click();
+    await team().getByRole('button', { name: 'Remove Emma Novak from company' }).waitFor();
+    await expect.poll(scheduled).toBeNull();
   });
 });
