@@ -1,4 +1,4 @@
-import { createEvent, fireEvent, screen, waitFor, within } from '@testing-library/react';
+import { act, createEvent, fireEvent, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { makeUser } from '../../core/session/testing';
 import { tokenStore } from '../../core/session/tokenStore';
@@ -111,6 +111,22 @@ describe('Scrum Board: opening', () => {
     await user.click(within(question).getByRole('button', { name: 'Delete' }));
     expect(await screen.findByRole('heading', { name: 'Plan your team’s work' })).toBeInTheDocument();
     expect(screen.getByRole('button', { name: 'Create your first board' })).toBeInTheDocument();
+  });
+  it('ignores a task list that arrives after the view has changed again', async () => {
+    let late: (response: Response) => void = () => undefined;
+    const user = await openPage();
+    server.on('GET /api/scrum/boards/b-1/items?sprintId=s-1', () => new Promise<Response>((resolve) => (late = resolve)));
+    server.on('GET /api/scrum/boards/b-1/items?sprintId=backlog', ok([task('b1', 'BACKLOG', 0, { sprintId: null })]));
+    await waitFor(() => expect(server.requestsTo('GET /api/scrum/boards/b-1/items')).toHaveLength(1));
+    await user.selectOptions(screen.getByRole('combobox', { name: 'Sprint' }), 'Backlog');
+    await screen.findByRole('button', { name: 'Open task Task b1' });
+    // The late answer is let through and settled before looking.
+    await act(async () => {
+      late(ok(TASKS));
+      await new Promise((resolve) => setTimeout(resolve, 0));
+    });
+    expect(screen.queryByRole('button', { name: 'Open task Task t1' })).toBeNull();
+    expect(screen.getByRole('button', { name: 'Open task Task b1' })).toBeInTheDocument();
   });
 });
 
