@@ -10,6 +10,7 @@ import { createServer, type DevServer } from '../../../devserver/src/server.ts';
 import type { PageSession } from '../lib/cdp.ts';
 import { screenshot, startDisplay, typeKeys, visibleWindows, waitFor, xdotool, type VirtualDisplay } from '../lib/display.ts';
 import { invoke, launchHost, newProfile, type HostProfile, type RunningHost } from '../lib/host.ts';
+import { openConversation } from '../lib/chatPage.ts';
 import { click, findByRole } from '../lib/screen.ts';
 import { signInPeer, type ChatPeer } from '../web/chatExchange.ts';
 
@@ -94,7 +95,7 @@ describe('chatting in the desktop host', () => {
   it('shows the message once the panel and the conversation are open, and the badge clears', async () => {
     await invoke(bubble, 'toggle_panel');
     await waitFor('the panel to open', panelShown);
-    await click(await findByRole(panel, 'button', /^Marcus Lee/));
+    await openConversation(panel, 'Marcus Lee');
     await waitFor('the message', async () => (await panelText()).includes('Are the slides ready?') || undefined);
     await waitFor('the badge to clear', async () => (await bubbleLabel()) === 'Open chat' || undefined);
     await waitFor('the tooltip to clear', async () => (await tooltip()) === 'Zelvo Chat' || undefined);

@@ -5,7 +5,7 @@
 import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { afterEach, describe, expect, it } from 'vitest';
-import { startDisplay, visibleWindows, waitFor, xdotool, type VirtualDisplay } from '../lib/display.ts';
+import { allWindows, startDisplay, visibleWindows, waitFor, xdotool, type VirtualDisplay } from '../lib/display.ts';
 import { launchHost, launchSettled, newProfile, type HostProfile, type RunningHost } from '../lib/host.ts';
 
 let display: VirtualDisplay | undefined;
@@ -50,7 +50,8 @@ describe('a Wayland session', () => {
     Object.assign(profile.env, { XDG_SESSION_TYPE: 'wayland', WAYLAND_DISPLAY: 'wayland-zelvo-none' });
     delete profile.env.QT_QPA_PLATFORM;
     host = await launchHost(profile);
-    await waitFor('the bubble window', () => visibleWindows(display!.env, 'Zelvo Chat Bubble').length === 1 || undefined);
+    // Its windows are X windows (the bubble may already be docked into the panel opened for signing in).
+    await waitFor('the bubble window on the X display', () => allWindows(display!.env, 'Zelvo Chat Bubble').length === 1 || undefined);
     // The choice reaches the web engine's helper processes too.
     const children = execFileSync('pgrep', ['-P', String(host.process.pid)], { encoding: 'utf8' }).split('\n').filter(Boolean);
     const environments = children.map((pid) => readFileSync(`/proc/${pid}/environ`, 'utf8').split('\0'));

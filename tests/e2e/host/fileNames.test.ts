@@ -7,7 +7,8 @@ import path from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { startChatInHost, type ChatInHost } from '../lib/chatInHost.ts';
 import { waitFor } from '../lib/display.ts';
-import { click, findByRole, queryByRole } from '../lib/screen.ts';
+import { openConversation } from '../lib/chatPage.ts';
+import { click, findByRole } from '../lib/screen.ts';
 
 const RLO = '\u202E';
 
@@ -33,9 +34,7 @@ describe('a file name with a right-to-left override', () => {
     const { data: attachment } = (await upload.json()) as { data: unknown };
     await marcus.call('POST', `/api/chat/channels/${direct.id}/messages`, { attachments: [attachment] });
 
-    const drawer = await queryByRole(chat.panel, 'button', 'Conversations');
-    if (drawer.length === 1) await click(drawer[0]!);
-    await click(await findByRole(chat.panel, 'button', /^Marcus Lee/));
+    await openConversation(chat.panel, 'Marcus Lee');
     const file = await findByRole(chat.panel, 'button', /^report_fdp\.txt/);
     expect(file.name).not.toContain(RLO);
 
