@@ -124,7 +124,8 @@ describe('start-up', () => {
     // The panel's own view plays its closing animation and then asks the host to hide it.
     await waitFor('the panel to hide', () => visibleWindows(display.env, 'Zelvo Chat').length === 0 || undefined);
 
-    const bubbleWindow = visibleWindows(display.env, 'Zelvo Chat Bubble')[0]!;
+    // The bubble comes back out of the panel's corner once the panel is gone.
+    const bubbleWindow = await waitFor('the bubble to show', () => visibleWindows(display.env, 'Zelvo Chat Bubble')[0]);
     xdotool(display.env, 'windowactivate', '--sync', bubbleWindow);
     xdotool(display.env, 'key', '--clearmodifiers', 'alt+F4');
     await waitFor('the bubble to hide', () => visibleWindows(display.env, 'Zelvo Chat Bubble').length === 0 || undefined);
