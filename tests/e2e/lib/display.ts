@@ -35,6 +35,13 @@ export async function waitFor<T>(
 
 // Xvfb picks a free display number itself and writes it to the given fd, so
 // parallel runs on one machine never race for the same number.
+/**
+ * A bound on every X client the tests run synchronously: one that never
+ * returns (a display that stalled while starting) would otherwise block the
+ * test process, its own timeouts included. Waits retry a failed call.
+ */
+const X_CALL_TIMEOUT_MS = 20_000;
+
 async function startXvfb(size: string): Promise<{ name: string; process: ChildProcess }> {
   const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', `${size}x24`, '-nolisten', 'tcp'], {
     stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
@@ -72,7 +79,7 @@ async function startDisplayOnce({ size = '1920x1080', tray = true }: DisplayOpti
     await waitFor(
       'Xvfb',
       () => {
-        execFileSync('xdpyinfo', [], { env, stdio: 'ignore' });
+        execFileSync('xdpyinfo', [], { env, stdio: 'ignore', timeout: X_CALL_TIMEOUT_MS });
         return true;
       },
       30_000,
@@ -107,7 +114,7 @@ export async function startDisplay(options: DisplayOptions = {}): Promise<Virtua
 }
 
 function xprop(env: NodeJS.ProcessEnv, property: string): string | undefined {
-  const out = execFileSync('xprop', ['-root', property], { env, encoding: 'utf8' });
+  const out = execFileSync('xprop', ['-root', property], { env, encoding: 'utf8', timeout: X_CALL_TIMEOUT_MS });
   return out.includes('not found') || out.includes('no such atom') ? undefined : out;
 }
 
@@ -127,7 +134,7 @@ export function workArea(env: NodeJS.ProcessEnv): Rect {
 }
 
 export function xdotool(env: NodeJS.ProcessEnv, ...args: string[]): string {
-  return execFileSync('xdotool', args, { env, encoding: 'utf8' }).trim();
+  return execFileSync('xdotool', args, { env, encoding: 'utf8', timeout: X_CALL_TIMEOUT_MS }).trim();
 }
 
 /** X windows whose title is exactly `title` and that are mapped. */
