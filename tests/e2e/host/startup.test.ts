@@ -112,11 +112,10 @@ describe('start-up', () => {
     host = await launchSettled(profile);
     const panel = await host.page('panel');
     await invoke(panel, 'toggle_panel');
-    await waitFor('the panel window', () => visibleWindows(display.env, 'Zelvo Chat')[0]);
+    const panelWindow = await waitFor('the panel window', () => visibleWindows(display.env, 'Zelvo Chat')[0]);
     const closed = await recordEvents(panel, 'panel:close');
 
     // The window manager's close shortcut on the focused panel.
-    const panelWindow = visibleWindows(display.env, 'Zelvo Chat')[0]!;
     xdotool(display.env, 'windowactivate', '--sync', panelWindow);
     xdotool(display.env, 'key', '--clearmodifiers', 'alt+F4');
     await waitFor('panel:close', async () => (await closed()).length === 1 || undefined);
