@@ -4,28 +4,18 @@
 import fs from 'node:fs';
 import path from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { openConversation as openInPanel } from '../lib/chatPage.ts';
 import { startChatInHost, type ChatInHost } from '../lib/chatInHost.ts';
 import { screenshot, sleep, waitFor } from '../lib/display.ts';
-import { click, findByRole, queryByRole } from '../lib/screen.ts';
+import { click, findByRole } from '../lib/screen.ts';
 
 const artifacts = path.resolve(import.meta.dirname, '../../artifacts');
 
 describe('attachments in the desktop host', () => {
   let chat: ChatInHost;
 
-  /** Opens the conversation whose list entry starts with `name`, from the drawer when the narrow panel shows a conversation. */
-  const openConversation = async (name: string) => {
-    const entry = new RegExp(`^${name}`);
-    const next = await waitFor(`the list or its drawer button`, async () => {
-      const [listed] = await queryByRole(chat.panel, 'button', entry);
-      if (listed !== undefined) return listed;
-      const [drawer] = await queryByRole(chat.panel, 'button', 'Conversations');
-      return drawer;
-    });
-    await click(next);
-    if (next.name === 'Conversations') await click(await findByRole(chat.panel, 'button', entry));
-    await waitFor(`the conversation ${name}`, () => chat.panel.evaluate<boolean>(`document.querySelector(${JSON.stringify(`section[aria-label="${name}"] h2, section[aria-label="${name}"] h1`)}) !== null`));
-  };
+  /** Opens the conversation named `name` with its thread in view (from the drawer in the narrow panel). */
+  const openConversation = (name: string) => openInPanel(chat.panel, name);
   const dialogGone = (label: string) =>
     waitFor(`"${label}" to close`, () => chat.panel.evaluate<boolean>(`![...document.querySelectorAll('dialog')].some((dialog) => dialog.getAttribute('aria-label') === ${JSON.stringify(label)})`));
   /** The document viewer's canvas for `page` of 2 is in place (it is put there once drawn); read from the page, where the canvas lands at once. */
