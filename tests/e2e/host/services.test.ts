@@ -5,9 +5,10 @@ import { existsSync, readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { EvaluationError, type PageSession } from '../lib/cdp.ts';
-import { sleep, startDisplay, visibleWindows, waitFor, xdotool, type VirtualDisplay } from '../lib/display.ts';
+import { sleep, startDisplay, visibleWindows, waitFor, type VirtualDisplay } from '../lib/display.ts';
 import { invoke, launchSettled, newProfile, type HostProfile, type RunningHost } from '../lib/host.ts';
 import { startNotificationBus, type NotificationBus } from '../lib/notificationBus.ts';
+import { pickTrayEntry as pickFromTray } from '../lib/tray.ts';
 
 let display: VirtualDisplay;
 let profile: HostProfile | undefined;
@@ -95,23 +96,7 @@ describe('desktop notifications', () => {
 });
 
 describe('the tray', () => {
-  /** Right-clicks the tray icon and picks the menu entry `steps` down from the top. */
-  async function pickTrayEntry(steps: number) {
-    const env = display.env;
-    const ownWindows = () => xdotool(env, 'search', '--onlyvisible', '--class', 'com.zelvo.chat').split('\n');
-    // The tray icon is the program's only small window (the tray panel is 32 px high).
-    const tray = await waitFor('the tray icon', () =>
-      ownWindows()
-        .map((id) => ({ id, geometry: xdotool(env, 'getwindowgeometry', '--shell', id) }))
-        .find(({ geometry }) => /WIDTH=[1-3]\d\n/.test(geometry) && /HEIGHT=[1-3]\d\n/.test(geometry)),
-    );
-    // A menu from the last pick may still be closing.
-    await sleep(300);
-    const before = ownWindows().length;
-    xdotool(env, 'mousemove', '--window', tray.id, '10', '10', 'click', '3');
-    await waitFor('the tray menu', () => ownWindows().length > before || undefined);
-    xdotool(env, 'key', ...Array<string>(steps).fill('Down'), 'Return');
-  }
+  const pickTrayEntry = (steps: number) => pickFromTray(display.env, steps);
 
   it('shows the unread count in its tooltip and sends every count to the bubble and the panel', async () => {
     profile = newProfile(display.env);
