@@ -9,7 +9,8 @@ export default defineConfig({
     include: ['host/**/*.test.ts'],
     fileParallelism: false,
     testTimeout: 60_000,
-    hookTimeout: 60_000,
+    // Set-up starts a display (tried anew when a loaded machine stalls it) and the host.
+    hookTimeout: 180_000,
     pool: 'forks',
   },
 });

@@ -9,7 +9,7 @@ export default defineConfig({
     include: ['package/**/*.test.ts'],
     fileParallelism: false,
     testTimeout: 60_000,
-    hookTimeout: 60_000,
+    hookTimeout: 180_000, // the display start may be tried anew on a loaded machine
     pool: 'forks',
   },
 });

@@ -9,8 +9,6 @@ export interface VirtualDisplay {
   stop(): Promise<void>;
 }
 
-
-
 export async function waitFor<T>(
   what: string,
   probe: () => T | undefined | Promise<T | undefined>,
@@ -33,8 +31,6 @@ export async function waitFor<T>(
   }
 }
 
-// Xvfb picks a free display number itself and writes it to the given fd, so
-// parallel runs on one machine never race for the same number.
 /**
  * A bound on every X client the tests run synchronously: one that never
  * returns (a display that stalled while starting) would otherwise block the
@@ -42,20 +38,37 @@ export async function waitFor<T>(
  */
 const X_CALL_TIMEOUT_MS = 20_000;
 
+/**
+ * While a display starts, each step (the X server answering, the window
+ * manager, the tray's strut) gets this long per try, and an X call there
+ * only a few seconds: a fresh Xvfb that does not answer by then is stuck
+ * for good on a loaded machine, and a new one is quicker than waiting.
+ */
+const START_STEP_MS = 15_000;
+const START_CALL_MS = 5_000;
+const START_TRIES = 3;
+
+// Xvfb picks a free display number itself and writes it to the given fd, so
+// parallel runs on one machine never race for the same number.
 async function startXvfb(size: string): Promise<{ name: string; process: ChildProcess }> {
   const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', `${size}x24`, '-nolisten', 'tcp'], {
     stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
   });
-  const number = await new Promise<string>((resolve, reject) => {
-    let text = '';
-    xvfb.stdio[3]?.on('data', (chunk) => {
-      text += String(chunk);
-      if (text.includes('\n')) resolve(text.trim());
+  try {
+    const number = await new Promise<string>((resolve, reject) => {
+      let text = '';
+      xvfb.stdio[3]?.on('data', (chunk) => {
+        text += String(chunk);
+        if (text.includes('\n')) resolve(text.trim());
+      });
+      xvfb.once('exit', (code) => reject(new Error(`Xvfb exited with ${code}`)));
+      setTimeout(() => reject(new Error('Xvfb did not report its display')), START_STEP_MS);
     });
-    xvfb.once('exit', (code) => reject(new Error(`Xvfb exited with ${code}`)));
-    setTimeout(() => reject(new Error('Xvfb did not report its display')), 30_000);
-  });
-  return { name: `:${number}`, process: xvfb };
+    return { name: `:${number}`, process: xvfb };
+  } catch (error) {
+    xvfb.kill('SIGKILL');
+    throw error;
+  }
 }
 
 export interface DisplayOptions {
@@ -77,15 +90,19 @@ async function startDisplayOnce({ size = '1920x1080', tray = true }: DisplayOpti
     const name = xvfb.name;
     const env = { ...process.env, DISPLAY: name };
     await waitFor(
-      'Xvfb',
+      'Xvfb to answer',
       () => {
-        execFileSync('xdpyinfo', [], { env, stdio: 'ignore', timeout: X_CALL_TIMEOUT_MS });
+        execFileSync('xdpyinfo', [], { env, stdio: 'ignore', timeout: START_CALL_MS });
         return true;
       },
-      30_000,
+      START_STEP_MS,
     );
     children.push(spawn('openbox', ['--sm-disable'], { env, stdio: 'ignore' }));
-    await waitFor('openbox', () => xprop(env, '_NET_SUPPORTING_WM_CHECK') !== undefined || undefined, 30_000);
+    await waitFor(
+      'openbox',
+      () => xprop(env, '_NET_SUPPORTING_WM_CHECK', START_CALL_MS) !== undefined || undefined,
+      START_STEP_MS,
+    );
     if (!tray) return { name, env, stop: stopAll };
     children.push(
       spawn(
@@ -96,25 +113,34 @@ async function startDisplayOnce({ size = '1920x1080', tray = true }: DisplayOpti
       ),
     );
     const screenHeight = Number(size.split('x')[1]);
-    await waitFor('the tray strut', () => workArea(env).height < screenHeight || undefined, 30_000);
+    await waitFor('the tray strut', () => workArea(env, START_CALL_MS).height < screenHeight || undefined, START_STEP_MS);
     return { name, env, stop: stopAll };
   } catch (error) {
-    await stopAll();
+    for (const child of children) child.kill('SIGKILL'); // a stuck server may ignore SIGTERM
     throw error;
   }
 }
 
-/** A display with a window manager and a tray; tried twice, since a loaded machine can stall a start. */
+/**
+ * A display with a window manager and a tray. A loaded machine now and then
+ * leaves a fresh X server stuck, so a start that does not finish in time is
+ * thrown away and tried anew (the host suite's hook budget covers the tries).
+ */
 export async function startDisplay(options: DisplayOptions = {}): Promise<VirtualDisplay> {
-  try {
-    return await startDisplayOnce(options);
-  } catch {
-    return startDisplayOnce(options);
+  let lastError: unknown;
+  for (let attempt = 1; attempt <= START_TRIES; attempt += 1) {
+    try {
+      return await startDisplayOnce(options);
+    } catch (error) {
+      lastError = error;
+      console.warn(`display start ${attempt} of ${START_TRIES} failed: ${String(error)}`);
+    }
   }
+  throw lastError;
 }
 
-function xprop(env: NodeJS.ProcessEnv, property: string): string | undefined {
-  const out = execFileSync('xprop', ['-root', property], { env, encoding: 'utf8', timeout: X_CALL_TIMEOUT_MS });
+function xprop(env: NodeJS.ProcessEnv, property: string, timeout = X_CALL_TIMEOUT_MS): string | undefined {
+  const out = execFileSync('xprop', ['-root', property], { env, encoding: 'utf8', timeout });
   return out.includes('not found') || out.includes('no such atom') ? undefined : out;
 }
 
@@ -126,8 +152,8 @@ export interface Rect {
 }
 
 /** The work area the window manager publishes (the screen minus the tray panel). */
-export function workArea(env: NodeJS.ProcessEnv): Rect {
-  const out = xprop(env, '_NET_WORKAREA');
+export function workArea(env: NodeJS.ProcessEnv, timeout = X_CALL_TIMEOUT_MS): Rect {
+  const out = xprop(env, '_NET_WORKAREA', timeout);
   const numbers = out?.split('=')[1]?.split(',').map((n) => Number(n.trim())) ?? [];
   const [x = 0, y = 0, width = 1920, height = 1080] = numbers;
   return { x, y, width, height };
