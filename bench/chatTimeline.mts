@@ -20,6 +20,7 @@ import { chromium, type Browser, type CDPSession, type Page } from 'playwright-c
 import { build, type Plugin } from 'vite';
 import { createServer, type DevServer } from '../devserver/src/server.ts';
 import { hostStandIn, signIn, type Peer } from './chatPanel.mts';
+import { longTaskRecorder } from './pageSteps.mts';
 
 const repo = path.resolve(import.meta.dirname, '..');
 const { values } = parseArgs({ options: { rate: { type: 'string', default: '20' }, seconds: { type: 'string', default: '60' }, long: { type: 'string', default: '5000' } } });
@@ -41,12 +42,6 @@ async function buildDocuments(apiOrigin: string, outDir: string, plainList: bool
   process.env.ZELVO_API_ORIGIN = apiOrigin;
   await build({ configFile: path.join(repo, 'documents/vite.config.ts'), logLevel: 'warn', plugins: [swap], build: { outDir, emptyOutDir: true } });
 }
-
-/** Long tasks, recorded from the page's start. */
-const longTaskRecorder = `(() => {
-  window.__longTasks = [];
-  new PerformanceObserver((list) => { for (const entry of list.getEntries()) window.__longTasks.push(entry.duration); }).observe({ entryTypes: ['longtask'] });
-})();`;
 
 interface Reading {
   busyMs: number;

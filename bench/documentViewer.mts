@@ -17,15 +17,11 @@
 import fs from 'node:fs';
 import http from 'node:http';
 import type { AddressInfo } from 'node:net';
-import os from 'node:os';
-import path from 'node:path';
 import { parseArgs } from 'node:util';
 import { chromium, type CDPSession, type Page } from 'playwright-core';
-import { build } from 'vite';
-import { createServer } from '../devserver/src/server.ts';
 import { hostStandIn, signIn } from './chatPanel.mts';
+import { servedClient } from './servedClient.mts';
 
-const repo = path.resolve(import.meta.dirname, '..');
 const { values } = parseArgs({ options: { openings: { type: 'string', default: '5' } } });
 const OPENINGS = Number(values.openings);
 const PDF_NAME = 'Q3 Roadmap.pdf';
@@ -167,14 +163,8 @@ const median = (numbers: number[]) => [...numbers].sort((a, b) => a - b)[Math.fl
 const list = (numbers: number[], digits = 0) => numbers.map((value) => value.toFixed(digits)).join(', ');
 
 async function main(): Promise<void> {
-  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'zelvo-bench-viewer-'));
-  const clientDir = path.join(work, 'documents');
-  const server = createServer({ dataDir: path.join(work, 'data'), port: 0, host: 'localhost', testMode: true, libreOffice: null, clientDir, log: () => undefined });
-  await server.listen();
+  const { server, close } = await servedClient('viewer');
   try {
-    process.env.ZELVO_API_ORIGIN = server.url;
-    await build({ configFile: path.join(repo, 'documents/vite.config.ts'), logLevel: 'warn', build: { outDir: clientDir, emptyOutDir: true } });
-
     const priya = await signIn(server, 'priya@lumen.example');
     const { token } = priya;
     const call = <T,>(method: string, route: string) => priya.call<T>(method, route, method === 'POST' ? {} : undefined);
@@ -209,8 +199,7 @@ async function main(): Promise<void> {
     console.log("| | document viewer (chat page) | Chromium's PDF viewer (reference) |\n|---|---|---|");
     for (const [label, a, b] of rows) console.log(`| ${label} | ${a} | ${b} |`);
   } finally {
-    await server.close();
-    fs.rmSync(work, { recursive: true, force: true });
+    await close();
   }
 }
 

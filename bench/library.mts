@@ -12,42 +12,22 @@
 // key; one request per page of the server's 30 items).
 //
 //   npm run library -w bench [-- --items 2000]
-import fs from 'node:fs';
-import os from 'node:os';
-import path from 'node:path';
 import { parseArgs } from 'node:util';
 import { chromium, type Browser, type CDPSession, type Page } from 'playwright-core';
-import { build } from 'vite';
 import { LIBRARY_PAGE_SIZE } from '../devserver/src/chat/attachments.ts';
-import { createServer, type DevServer } from '../devserver/src/server.ts';
+import type { DevServer } from '../devserver/src/server.ts';
 import { hostStandIn, signIn, type Peer } from './chatPanel.mts';
+import { servedClient } from './servedClient.mts';
+import { longTaskRecorder, measureStep, type PageStep } from './pageSteps.mts';
 
-const repo = path.resolve(import.meta.dirname, '..');
 const { values } = parseArgs({ options: { items: { type: 'string', default: '2000' } } });
 const ITEMS = Number(values.items);
 const SETTLE_MS = 300;
 /** Uploads in flight while the Library is filled. */
 const BATCH = 8;
 
-const longTaskRecorder = `(() => {
-  window.__longTasks = [];
-  new PerformanceObserver((list) => { for (const entry of list.getEntries()) window.__longTasks.push(entry.duration); }).observe({ entryTypes: ['longtask'] });
-})();`;
-
-interface Step {
-  ms: number;
-  longTasks: number;
-  longestMs: number;
-  busyMs: number;
-  nodes: number;
-  requests: number;
+interface Step extends PageStep {
   bound: string;
-}
-
-async function busy(cdp: CDPSession): Promise<{ busyMs: number; nodes: number }> {
-  const { metrics } = await cdp.send('Performance.getMetrics');
-  const value = (name: string) => metrics.find((metric) => metric.name === name)?.value ?? 0;
-  return { busyMs: value('TaskDuration') * 1000, nodes: value('Nodes') };
 }
 
 async function seed(peer: Peer, server: DevServer): Promise<void> {
@@ -74,26 +54,13 @@ async function until<A>(page: Page, test: (arg: A) => boolean, arg: A): Promise<
 }
 
 async function measure(page: Page, cdp: CDPSession, requests: () => number, bound: string, act: () => Promise<void>): Promise<Step> {
-  await page.evaluate(() => (window as unknown as { __longTasks: number[] }).__longTasks.splice(0));
-  const before = await busy(cdp);
-  const requestsBefore = requests();
-  const started = performance.now();
-  await act();
-  const ms = performance.now() - started;
-  const after = await busy(cdp);
-  const tasks = await page.evaluate(() => (window as unknown as { __longTasks: number[] }).__longTasks.splice(0));
-  return { ms, longTasks: tasks.length, longestMs: Math.max(0, ...tasks), busyMs: after.busyMs - before.busyMs, nodes: after.nodes, requests: requests() - requestsBefore, bound };
+  return { ...(await measureStep(page, cdp, requests, act)), bound };
 }
 
 async function main(): Promise<void> {
-  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'zelvo-bench-library-'));
-  const clientDir = path.join(work, 'documents');
+  const { server, close } = await servedClient('library');
   let browser: Browser | undefined;
-  const server = createServer({ dataDir: path.join(work, 'data'), port: 0, host: 'localhost', testMode: true, libreOffice: null, clientDir, log: () => undefined });
-  await server.listen();
   try {
-    process.env.ZELVO_API_ORIGIN = server.url;
-    await build({ configFile: path.join(repo, 'documents/vite.config.ts'), logLevel: 'warn', build: { outDir: clientDir, emptyOutDir: true } });
     const reader = await signIn(server, 'priya@lumen.example');
     for (const tour of ['team-chat', 'chat-page']) await reader.call('POST', `/auth/me/tours/${tour}/complete`, {});
     console.log(`Uploading ${ITEMS} files into the Library…`);
@@ -158,8 +125,7 @@ async function main(): Promise<void> {
     }
   } finally {
     await browser?.close();
-    await server.close();
-    fs.rmSync(work, { recursive: true, force: true });
+    await close();
   }
 }
 
