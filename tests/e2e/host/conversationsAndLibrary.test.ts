@@ -51,17 +51,6 @@ describe('conversation management and the Library in the desktop host', () => {
   beforeAll(async () => {
     chat = await startChatInHost('priya@lumen.example');
     marcus = await secondClient(await chat.signIn(MARCUS));
-    // The panel's card opens with an animation; on a busy machine its frames come slowly, so the
-    // first click waits until the card has kept its place for a whole second.
-    let last = '';
-    let still = 0;
-    await waitFor('the panel’s card to settle', async () => {
-      const box = await chat.panel.evaluate<string>('JSON.stringify(document.querySelector("main")?.getBoundingClientRect())');
-      still = box === last ? still + 1 : 0;
-      last = box;
-      await new Promise((resolve) => setTimeout(resolve, 200));
-      return still >= 5 || undefined;
-    });
   });
   afterAll(async () => {
     marcus?.close();

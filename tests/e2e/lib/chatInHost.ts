@@ -7,6 +7,7 @@ import path from 'node:path';
 import { createServer, type DevServer } from '../../../devserver/src/server.ts';
 import { signInPeer, type ChatPeer } from '../web/chatExchange.ts';
 import type { PageSession } from './cdp.ts';
+import type { PageWindow } from './pointer.ts';
 import { startDisplay, typeKeys, visibleWindows, waitFor, xdotool, type VirtualDisplay } from './display.ts';
 import { launchHost, newProfile, type HostProfile, type RunningHost } from './host.ts';
 
@@ -27,10 +28,14 @@ export interface ChatInHost {
   panelText(): Promise<string>;
   /** Types into the panel with real X keys, the pointer parked away from every window. */
   typeIntoPanel(text: string, ...keys: string[]): void;
+  /** The panel's X window, for the real pointer. */
+  panelWindow(): PageWindow;
   stop(): Promise<void>;
 }
 
 export interface ChatInHostOptions {
+  /** Page tours the user has seen besides the chat's, so none covers what a test looks at. */
+  readonly tours?: readonly string[];
   /** Prepares the host's private home (installed application entries, say) before the host starts. */
   readonly beforeLaunch?: (profile: HostProfile) => void;
 }
@@ -44,7 +49,7 @@ export async function startChatInHost(email: string, options: ChatInHostOptions 
     ((await (await fetch(`${API_ORIGIN}/test/sign-in-code?email=${encodeURIComponent(address)}`)).json()) as { code: string }).code;
   const signIn = (address: string) => signInPeer(API_ORIGIN, address, signInCode);
   const self = await signIn(email);
-  for (const tour of ['team-chat', 'chat-page']) await self.call('POST', `/auth/me/tours/${tour}/complete`, {});
+  for (const tour of ['team-chat', 'chat-page', ...(options.tours ?? [])]) await self.call('POST', `/auth/me/tours/${tour}/complete`, {});
 
   const display = await startDisplay();
   const profile = newProfile(display.env);
@@ -56,6 +61,23 @@ export async function startChatInHost(email: string, options: ChatInHostOptions 
   await waitFor('the client to open the panel', async () => (await panel.evaluate('document.visibilityState')) === 'visible' || undefined);
   await panel.evaluate(`localStorage.setItem('zelvo_token', ${JSON.stringify(self.token)}); location.replace('/'); true`);
   await waitFor('the chat page', async () => (await panelText()).includes('Show archived groups') || undefined, 30_000);
+  // The panel's card opens with an animation; on a busy machine its frames come slowly, so the
+  // first click waits until the card has kept its place for a whole second.
+  let last = '';
+  let still = 0;
+  await waitFor('the panel’s card to settle', async () => {
+    const box = await panel.evaluate<string>('JSON.stringify(document.querySelector("main")?.getBoundingClientRect())');
+    still = box === last ? still + 1 : 0;
+    last = box;
+    await new Promise((resolve) => setTimeout(resolve, 200));
+    return still >= 5 || undefined;
+  });
+
+  const panelWindow = (): PageWindow => {
+    const id = visibleWindows(display.env, 'Zelvo Chat')[0];
+    if (id === undefined) throw new Error('the panel window is not on the screen');
+    return { env: display.env, id };
+  };
 
   return {
     work,
@@ -69,9 +91,10 @@ export async function startChatInHost(email: string, options: ChatInHostOptions 
     signIn,
     panelText,
     typeIntoPanel(text, ...keys) {
-      xdotool(display.env, 'windowactivate', '--sync', visibleWindows(display.env, 'Zelvo Chat')[0]!);
+      xdotool(display.env, 'windowactivate', '--sync', panelWindow().id);
       typeKeys(display.env, text, ...keys);
     },
+    panelWindow,
     async stop() {
       await host.stop();
       profile.remove();

@@ -68,8 +68,12 @@ async function callOn<T>(element: Found, fn: string): Promise<T> {
 
 export const textOf = (element: Found) => callOn<string>(element, 'function () { return this.textContent; }');
 
-/** A left click in the middle of the element, as the mouse does it. */
-export async function click(element: Found): Promise<void> {
+/**
+ * Where the element rests, in the page's CSS pixels: like a person, aim at
+ * where it stops — while the panel's card grows open or a list reorders, the
+ * element is still on its way.
+ */
+export async function restingCentre(element: Found): Promise<{ x: number; y: number }> {
   const { page, backendNodeId } = element;
   await page.send('DOM.scrollIntoViewIfNeeded', { backendNodeId });
   const centre = async () => {
@@ -78,15 +82,19 @@ export async function click(element: Found): Promise<void> {
     if (!quad) throw new Error(`"${element.name}" has no box on the screen`);
     return { x: (quad[0]! + quad[2]! + quad[4]! + quad[6]!) / 4, y: (quad[1]! + quad[3]! + quad[5]! + quad[7]!) / 4 };
   };
-  // Like a person, aim at where the element rests: while the panel's card
-  // grows open or a list reorders, the element is still on its way.
   let last = await centre();
-  const { x, y } = await waitFor(`"${element.name}" to come to rest`, async () => {
+  return waitFor(`"${element.name}" to come to rest`, async () => {
     const now = await centre(); // waitFor pauses between looks
     const resting = now.x === last.x && now.y === last.y;
     last = now;
     return resting ? now : undefined;
   });
+}
+
+/** A left click in the middle of the element, as the mouse does it, sent over the debugging connection. */
+export async function click(element: Found): Promise<void> {
+  const { page } = element;
+  const { x, y } = await restingCentre(element);
   await page.send('Input.dispatchMouseEvent', { type: 'mouseMoved', x, y });
   await page.send('Input.dispatchMouseEvent', { type: 'mousePressed', x, y, button: 'left', buttons: 1, clickCount: 1 });
   await page.send('Input.dispatchMouseEvent', { type: 'mouseReleased', x, y, button: 'left', buttons: 0, clickCount: 1 });

@@ -1,0 +1,123 @@
+// Priya plans work on the Scrum Board in the desktop host's panel, expanded
+// as a person does for a board, with the real X pointer and keyboard: cards
+// dragged between columns go through the X server's drag and drop.
+import fs from 'node:fs';
+import path from 'node:path';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { startChatInHost, type ChatInHost } from '../lib/chatInHost.ts';
+import { screenshot, waitFor } from '../lib/display.ts';
+import { pointerClick, pointerDrag } from '../lib/pointer.ts';
+import { findByRole, queryByRole, restingCentre, textOf } from '../lib/screen.ts';
+
+const artifacts = path.resolve(import.meta.dirname, '../../artifacts');
+
+interface Item {
+  readonly title: string;
+  readonly status: string;
+}
+
+describe('the Scrum Board in the desktop host', () => {
+  let chat: ChatInHost;
+  let opened: string; // where the fake browser writes the addresses it was given
+
+  const press = async (role: string, name: string | RegExp) => pointerClick(chat.panelWindow(), await findByRole(chat.panel, role, name));
+  /** The task titles of a column, top to bottom, as the page shows them. */
+  const column = (status: string) =>
+    chat.panel.evaluate<string[]>(
+      `[...document.querySelectorAll('section[aria-label="${status}"] button[aria-label^="Open task "]')].map((card) => card.textContent)`,
+    );
+  const inColumn = (status: string, title: string) =>
+    waitFor(`"${title}" in ${status}`, async () => (await column(status)).includes(title) || undefined, 30_000);
+  const boardId = () => chat.panel.evaluate<string>('document.querySelector("select[aria-label=Board]").value');
+  const stored = async (title: string) =>
+    (await chat.self.call<Item[]>('GET', `/api/scrum/boards/${await boardId()}/items`)).find((item) => item.title === title)?.status;
+
+  beforeAll(async () => {
+    chat = await startChatInHost('priya@lumen.example', {
+      tours: ['scrum-page-v2'],
+      // The user's browser: a program that notes the address it is asked to open.
+      beforeLaunch(profile) {
+        const bin = path.join(profile.home, 'bin');
+        opened = path.join(profile.home, 'opened.txt');
+        fs.mkdirSync(bin);
+        fs.writeFileSync(path.join(bin, 'xdg-open'), `#!/bin/sh\nprintf '%s\\n' "$1" >> '${opened}'\n`, { mode: 0o755 });
+        profile.env.PATH = `${bin}:${profile.env.PATH ?? ''}`;
+      },
+    });
+    // A board wants room: the panel is expanded from its title bar.
+    await press('button', 'Expand');
+    await waitFor('the expanded panel', async () => (await chat.panel.evaluate<number>('innerWidth')) > 900 || undefined);
+    await press('link', 'Scrum Board');
+    await findByRole(chat.panel, 'heading', 'Scrum Board');
+  });
+  afterAll(async () => {
+    await chat?.stop();
+  });
+
+  it('opens the connected project in the user’s browser from “Open in Projects”', async () => {
+    const link = await findByRole(chat.panel, 'link', 'Open in Projects');
+    const address = await chat.panel.evaluate<string>('document.querySelector("a[target=_blank][href*=\'/projects/\']").href');
+    expect(address).toMatch(/^http:\/\/localhost:3001\/projects\/[\w-]+$/);
+    await pointerClick(chat.panelWindow(), link);
+    await waitFor('the browser to be asked', () => (fs.existsSync(opened) && fs.readFileSync(opened, 'utf8')) || undefined);
+    expect(fs.readFileSync(opened, 'utf8')).toBe(`${address}\n`);
+    expect(await chat.panel.evaluate<string>('location.pathname')).toBe('/scrum'); // the panel stays where it was
+  });
+
+  it('creates a board and a sprint, takes two typed tasks, and keeps a card dragged from To Do to Done across a reload', async () => {
+    // "Board" names two buttons: the header's new-board button comes before the layout switch's.
+    const newBoard = await waitFor('the new-board button', async () => (await queryByRole(chat.panel, 'button', 'Board'))[0]);
+    await pointerClick(chat.panelWindow(), newBoard);
+    await findByRole(chat.panel, 'dialog', 'New board');
+    chat.typeIntoPanel('Launch plan', 'Return');
+    await waitFor('the new board', async () =>
+      (await chat.panel.evaluate<string>('document.querySelector("select[aria-label=Board]")?.selectedOptions[0]?.textContent ?? ""')) === 'Launch plan' || undefined,
+    );
+    await press('button', 'New sprint');
+    await findByRole(chat.panel, 'alertdialog', 'New sprint');
+    chat.typeIntoPanel('Sprint 1', 'Return');
+    await press('button', 'Start sprint');
+    await findByRole(chat.panel, 'button', 'Complete sprint');
+
+    await press('button', 'New task');
+    await findByRole(chat.panel, 'textbox', 'New task');
+    chat.typeIntoPanel('Write the launch note', 'Return');
+    await inColumn('To Do', 'Write the launch note');
+    chat.typeIntoPanel('Book the venue', 'Return');
+    await inColumn('To Do', 'Book the venue');
+    chat.typeIntoPanel('', 'Escape');
+    expect(await column('To Do')).toEqual(['Write the launch note', 'Book the venue']);
+
+    const card = await findByRole(chat.panel, 'button', 'Open task Book the venue');
+    const done = await restingCentre(await findByRole(chat.panel, 'region', 'Done'));
+    await pointerDrag(chat.panelWindow(), card, done);
+    await inColumn('Done', 'Book the venue');
+    expect(await column('To Do')).toEqual(['Write the launch note']);
+    await waitFor('the server to keep it', async () => (await stored('Book the venue')) === 'DONE' || undefined);
+
+    // The page starts from the first board when it opens; the board is chosen again from the keyboard.
+    await chat.panel.evaluate('location.reload(); true');
+    const boards = await findByRole(chat.panel, 'combobox', 'Board');
+    await chat.panel.send('DOM.focus', { backendNodeId: boards.backendNodeId });
+    chat.typeIntoPanel('Launch');
+    await inColumn('Done', 'Book the venue');
+    expect(await column('To Do')).toEqual(['Write the launch note']);
+    fs.mkdirSync(artifacts, { recursive: true });
+    screenshot(chat.display.env, path.join(artifacts, 'scrum-board-host.png'));
+  });
+
+  it('puts a card back, with the reason, when the server cannot take the move', async () => {
+    await inColumn('To Do', 'Write the launch note');
+    await chat.server.close(); // the chat server stops answering
+    const card = await findByRole(chat.panel, 'button', 'Open task Write the launch note');
+    const inProgress = await restingCentre(await findByRole(chat.panel, 'region', 'In Progress'));
+    await pointerDrag(chat.panelWindow(), card, inProgress);
+    const alert = await findByRole(chat.panel, 'dialog', 'Couldn’t save the change', 30_000);
+    expect(await textOf(alert)).toContain('Failed to fetch');
+    expect(await column('To Do')).toEqual(['Write the launch note']);
+    expect(await column('In Progress')).toEqual([]);
+    screenshot(chat.display.env, path.join(artifacts, 'scrum-board-refused-host.png'));
+    await pointerClick(chat.panelWindow(), await findByRole(chat.panel, 'button', 'OK'));
+    await waitFor('the message to close', async () => (await queryByRole(chat.panel, 'dialog', 'Couldn’t save the change')).length === 0 || undefined);
+  });
+});
