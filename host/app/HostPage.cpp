@@ -3,7 +3,6 @@
 #include <QColor>
 #include <QDesktopServices>
 #include <QWebChannel>
-#include <QWebEngineNewWindowRequest>
 #include <QWebEngineSettings>
 
 #include <cstdio>
@@ -20,17 +19,6 @@ HostPage::HostPage(QWebEngineProfile* profile, QWebChannel* channel, QObject* pa
   // often before the user has touched it since the start. Only the
   // application's own documents are ever loaded here.
   settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
-  // A link meant for a new window or tab (target="_blank": links in messages,
-  // "Open in Projects", registration) is asked for here before createWindow;
-  // the user's click opens it in the default browser. Pages get no pop-ups.
-  connect(this, &QWebEnginePage::newWindowRequested, this, [](QWebEngineNewWindowRequest& request) {
-    const QUrl url = request.requestedUrl();
-    if (request.isUserInitiated() && isWebAddress(url)) QDesktopServices::openUrl(url);
-  });
-}
-
-bool HostPage::isWebAddress(const QUrl& url) {
-  return url.isValid() && (url.scheme() == "http" || url.scheme() == "https");
 }
 
 bool HostPage::isOwnDocument(const QUrl& url) {
@@ -42,12 +30,15 @@ bool HostPage::acceptNavigationRequest(const QUrl& url, NavigationType type, boo
   // A window never shows another site: the desktop bridge belongs to the
   // application's own documents, and the web engine cannot take it back from a
   // page once loaded. Links the user follows open in the default browser.
-  if (type == NavigationTypeLinkClicked && isWebAddress(url)) QDesktopServices::openUrl(url);
+  const QString scheme = url.scheme();
+  if (type == NavigationTypeLinkClicked && (scheme == "http" || scheme == "https")) {
+    QDesktopServices::openUrl(url);
+  }
   return false;
 }
 
 QWebEnginePage* HostPage::createWindow(WebWindowType /*type*/) {
-  // No windows of its own: newWindowRequested has sent a followed link to the browser.
+  // No pop-up windows: links to other sites open in the system browser.
   return nullptr;
 }
 

@@ -14,7 +14,6 @@ class HostPage : public QWebEnginePage {
   HostPage(QWebEngineProfile* profile, QWebChannel* channel, QObject* parent);
 
   static bool isOwnDocument(const QUrl& url);
-  static bool isWebAddress(const QUrl& url);
 
  protected:
   bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
