@@ -16,6 +16,10 @@ const usage = `Usage: npm start -w devserver -- [options]
   --web-port <n|off>  also serve the web application stand-in on this port env ZELVO_WEB_PORT
                       (default 5173, where the client in a browser tab on
                       localhost looks for it; skipped with a warning if taken)
+  --projects-port <n|off>                                                  env ZELVO_PROJECTS_PORT
+                      also serve the Projects stand-in on this port (default
+                      5178, where the client in a browser tab on localhost
+                      opens projects; skipped with a warning if taken)
   --client-dir <dir>  built client for web mode (default build/documents) env ZELVO_CLIENT_DIR
   --client-url <url>  where a sign-in without a return address goes       env ZELVO_CLIENT_URL
                       (default: the client this server serves)
@@ -40,6 +44,7 @@ const { values } = parseArgs({
     'public-url': { type: 'string' },
     cors: { type: 'string' },
     'web-port': { type: 'string' },
+    'projects-port': { type: 'string' },
     'client-dir': { type: 'string' },
     'client-url': { type: 'string' },
     'upload-idle': { type: 'string' },
@@ -78,10 +83,18 @@ if (values.reset) {
 }
 const corsList = values.cors ?? env.ZELVO_CORS_ORIGINS;
 const testMode = values['test-mode'] === true || env.ZELVO_TEST_MODE === '1';
-/** Where the client built for a browser tab on localhost looks for the company web application. */
-const CLIENT_WEB_APP_PORT = 5173;
-const webPortText = values['web-port'] ?? env.ZELVO_WEB_PORT;
-const webPort = webPortText === 'off' ? null : webPortText ? port(webPortText, 0, '--web-port') : CLIENT_WEB_APP_PORT;
+/**
+ * A stand-in's own port: off, one given (which must be free), or the default, where the client built
+ * for a browser tab on localhost looks for it; that one is a convenience, and the server starts
+ * without it when something else has it.
+ */
+function standInPort(raw: string | undefined, fallback: number, name: string): { port: number | null; optional: boolean } {
+  if (raw === 'off') return { port: null, optional: false };
+  if (raw === undefined || raw === '') return { port: fallback, optional: true };
+  return { port: port(raw, 0, name), optional: false };
+}
+const webPort = standInPort(values['web-port'] ?? env.ZELVO_WEB_PORT, 5173, '--web-port');
+const projectsPort = standInPort(values['projects-port'] ?? env.ZELVO_PROJECTS_PORT, 5178, '--projects-port');
 const clientUrl = values['client-url'] ?? env.ZELVO_CLIENT_URL;
 if (clientUrl !== undefined && !URL.canParse(clientUrl)) {
   console.error(`--client-url must be an address such as http://localhost:5173/, not "${clientUrl}".`);
@@ -108,9 +121,10 @@ try {
     dataDir,
     publicUrl: values['public-url'] ?? env.ZELVO_PUBLIC_URL,
     corsOrigins: corsList ? corsList.split(',').map((o) => o.trim()).filter(Boolean) : DEFAULT_CORS_ORIGINS,
-    webPort,
-    // The default port is a convenience: taken by something else, the server starts without it.
-    webPortOptional: webPortText === undefined || webPortText === '',
+    webPort: webPort.port,
+    webPortOptional: webPort.optional,
+    projectsPort: projectsPort.port,
+    projectsPortOptional: projectsPort.optional,
     clientDir,
     clientUrl,
     testMode,
@@ -124,20 +138,23 @@ try {
   const code = (error as NodeJS.ErrnoException).code;
   console.error(
     code === 'EADDRINUSE'
-      ? `A port is already in use (${(error as Error).message}): stop what listens there (a running make run or make web?), or choose other ports with --port and --web-port.`
+      ? `A port is already in use (${(error as Error).message}): stop what listens there (a running make run or make web?), or choose other ports with --port, --web-port and --projects-port.`
       : error,
   );
   process.exit(1);
 }
 
-let webUrl: string | null = null;
-try {
-  webUrl = server.webUrl;
-} catch {
-  // No second port: the stand-in is on the API port only.
+/** A stand-in's own port as " and {address}", or nothing when it has none: then it is on the API port only. */
+function alsoOn(address: () => string): string {
+  try {
+    return ` and ${address()}`;
+  } catch {
+    return '';
+  }
 }
 console.log(`Zelvo local chat server on ${server.url} (event stream ${server.url.replace(/^http/, 'ws')}/ws/chat)`);
-console.log(`Company web application stand-in on ${server.url}/login${webUrl !== null ? ` and ${webUrl}` : ''}`);
+console.log(`Company web application stand-in on ${server.url}/login${alsoOn(() => server.webUrl)}`);
+console.log(`Projects stand-in on ${server.url}/projects/{id}${alsoOn(() => `${server.projectsUrl}/projects/{id}`)}`);
 if (fs.existsSync(path.join(clientDir, 'index.html'))) {
   console.log(`Zelvo Chat in a browser tab: open ${server.url}/ (sign in with a demo account; the code appears below)`);
 } else {

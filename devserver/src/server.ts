@@ -1,5 +1,6 @@
 import fs from 'node:fs';
 import type { Agent } from 'node:https';
+import type { AddressInfo } from 'node:net';
 import path from 'node:path';
 import Fastify, { type FastifyInstance } from 'fastify';
 import multipart from '@fastify/multipart';
@@ -31,6 +32,7 @@ import { Hub } from './realtime/hub.js';
 import { registerRealtimeRoute } from './realtime/route.js';
 import { registerScrumRoutes } from './scrum/routes.js';
 import { seedDemoData } from './seed/seed.js';
+import { createProjectsApp } from './webapp/projects.js';
 import { createWebApp, registerWebApp } from './webapp/routes.js';
 
 export interface ServerOptions {
@@ -64,6 +66,13 @@ export interface ServerOptions {
    * the API port and the desktop host need it not. Default false.
    */
   webPortOptional?: boolean;
+  /**
+   * A port of its own for the Projects application stand-in (its project pages), where the client
+   * in a browser tab links to it. They are always also served on the API port. Null (the default): none.
+   */
+  projectsPort?: number | null;
+  /** When the projects port is taken, go on without it (saying so through `log`). Default false. */
+  projectsPortOptional?: boolean;
   /** Built client (the documents build) served for web mode. */
   clientDir?: string;
   /**
@@ -86,6 +95,8 @@ export interface DevServer {
   readonly url: string;
   /** Base address of the web application stand-in's own port; throws unless it is listening. */
   readonly webUrl: string;
+  /** Base address of the Projects stand-in's own port; throws unless it is listening. */
+  readonly projectsUrl: string;
   listen(): Promise<void>;
   close(): Promise<void>;
 }
@@ -107,6 +118,8 @@ export function createServer(options: ServerOptions): DevServer {
   let boundUrl: string | null = null;
   let webApp: FastifyInstance | null = null;
   let boundWebUrl: string | null = null;
+  let projectsApp: FastifyInstance | null = null;
+  let boundProjectsUrl: string | null = null;
 
   const ctx: AppContext = {
     db,
@@ -206,8 +219,28 @@ export function createServer(options: ServerOptions): DevServer {
       clientDir: options.clientDir,
       corsOrigins,
       clientOwnsLogin: () => webApp !== null,
+      signInPage: () => (boundWebUrl ? `${boundWebUrl}/login` : '/login'),
     }),
   );
+
+  /**
+   * Starts a stand-in on a port of its own and gives its address; null when an optional port is
+   * taken, which is said through `log` (`without` tells what is missing then) instead of failing:
+   * the API port and the desktop host need none of them.
+   */
+  const listenOnOwnPort = async (standIn: FastifyInstance, port: number, optional: boolean | undefined, without: string) => {
+    const boundPort = () => (standIn.server.address() as AddressInfo | null)?.port ?? port;
+    if (options.requestLog) logRequests(standIn, clock, ctx.log, () => `[:${boundPort()}]`);
+    try {
+      await standIn.listen({ port, host: options.host ?? 'localhost' });
+    } catch (error) {
+      if (!optional || (error as NodeJS.ErrnoException).code !== 'EADDRINUSE') throw error;
+      await standIn.close();
+      ctx.log(`Port ${port} is in use, so ${without} until that port is free.`);
+      return null;
+    }
+    return `http://localhost:${boundPort()}`;
+  };
 
   return {
     app,
@@ -219,6 +252,10 @@ export function createServer(options: ServerOptions): DevServer {
     get webUrl() {
       if (!boundWebUrl) throw new Error('DevServer.webUrl read before the web application stand-in was listening');
       return boundWebUrl;
+    },
+    get projectsUrl() {
+      if (!boundProjectsUrl) throw new Error('DevServer.projectsUrl read before the Projects stand-in was listening');
+      return boundProjectsUrl;
     },
     async listen() {
       const host = options.host ?? 'localhost';
@@ -233,27 +270,32 @@ export function createServer(options: ServerOptions): DevServer {
           clientDir: options.clientDir,
           corsOrigins,
         });
-        if (options.requestLog) logRequests(webApp, clock, ctx.log, () => `[:${boundWebUrl ? new URL(boundWebUrl).port : options.webPort}]`);
-        try {
-          await webApp.listen({ port: options.webPort, host });
-        } catch (error) {
-          if (!options.webPortOptional || (error as NodeJS.ErrnoException).code !== 'EADDRINUSE') throw error;
-          await webApp.close();
-          webApp = null;
-          ctx.log(
-            `Port ${options.webPort} is in use, so the web application stand-in is only on ${boundUrl}/login: ` +
-              `a browser tab on ${boundUrl}/ will not find its sign-in page until that port is free.`,
-          );
-          return;
-        }
-        const webAddress = webApp.server.address();
-        if (!webAddress || typeof webAddress === 'string') throw new Error('unexpected server address');
-        boundWebUrl = `http://localhost:${webAddress.port}`;
+        boundWebUrl = await listenOnOwnPort(
+          webApp,
+          options.webPort,
+          options.webPortOptional,
+          `the web application stand-in is only on ${boundUrl}/login: a browser tab on ${boundUrl}/ will not find its sign-in page`,
+        );
+        if (boundWebUrl === null) webApp = null;
+      }
+      if (options.projectsPort !== undefined && options.projectsPort !== null) {
+        projectsApp = createProjectsApp(ctx, {
+          selfOrigin: () => boundProjectsUrl ?? 'http://localhost',
+          signInPage: () => `${boundWebUrl ?? boundUrl}/login`,
+        });
+        boundProjectsUrl = await listenOnOwnPort(
+          projectsApp,
+          options.projectsPort,
+          options.projectsPortOptional,
+          `the Projects stand-in is only on ${boundUrl}/projects/: the “Open in Projects” link of a browser tab will not open`,
+        );
+        if (boundProjectsUrl === null) projectsApp = null;
       }
     },
     async close() {
       for (const client of app.websocketServer?.clients ?? []) client.terminate();
       await webApp?.close();
+      await projectsApp?.close();
       await app.close();
       // Pushes under way may still remove an expired subscription.
       await ctx.push.settled();

@@ -9,7 +9,7 @@ import { describe, expect, it } from 'vitest';
 
 async function outputOf(flags: string[]): Promise<string[]> {
   const dataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'zelvo-cli-'));
-  const child = spawn(process.execPath, ['--import', 'tsx', 'src/main.ts', '--port', '0', '--web-port', 'off', '--data', dataDir, ...flags], {
+  const child = spawn(process.execPath, ['--import', 'tsx', 'src/main.ts', '--port', '0', '--web-port', 'off', '--projects-port', 'off', '--data', dataDir, ...flags], {
     cwd: path.resolve(import.meta.dirname, '..'),
     stdio: ['ignore', 'pipe', 'inherit'],
   });

@@ -131,7 +131,7 @@ describe('uploads that never finish, against the server as its own process', () 
     const dataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'zelvo-process-'));
     child = spawn(
       process.execPath,
-      ['--import', 'tsx', 'src/main.ts', '--port', '0', '--web-port', 'off', '--host', '127.0.0.1', '--data', dataDir, '--test-mode', '--quiet', '--upload-idle', String(IDLE_MS / 1000)],
+      ['--import', 'tsx', 'src/main.ts', '--port', '0', '--web-port', 'off', '--projects-port', 'off', '--host', '127.0.0.1', '--data', dataDir, '--test-mode', '--quiet', '--upload-idle', String(IDLE_MS / 1000)],
       { cwd: path.resolve(import.meta.dirname, '..'), stdio: ['ignore', 'pipe', 'inherit'] },
     );
     let output = '';

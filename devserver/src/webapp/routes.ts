@@ -4,14 +4,12 @@ import Fastify, { type FastifyInstance, type FastifyReply, type FastifyRequest }
 import type { AppContext } from '../context.js';
 import { requestSignInCode } from '../auth/routes.js';
 import { CATCH_ALL, PUBLIC } from '../auth/access.js';
-import { activeUser } from '../users/active.js';
 import { HttpError } from '../http/errors.js';
 import { email as emailCheck } from '../http/validate.js';
+import { escapeHtml, originOf, page } from './page.js';
+import { registerProjectPages } from './projects.js';
+import { endSession, sessionUser, setSession } from './session.js';
 
-const SESSION_COOKIE = 'zelvo_web_session';
-/** The pages' policy; `returnOrigin` is where a submitted sign-in form is redirected to, which form-action also governs. */
-const pageCsp = (returnOrigin: string | null) =>
-  `default-src 'none'; style-src 'unsafe-inline'; form-action 'self'${returnOrigin ? ` ${returnOrigin}` : ''}; frame-ancestors 'none'`;
 const STATIC_TYPES: Record<string, string> = {
   '.html': 'text/html; charset=utf-8',
   '.js': 'text/javascript; charset=utf-8',
@@ -40,81 +38,8 @@ export interface WebAppOptions {
    * route (its in-app sign-in, or web mode's way back to the stand-in on that port).
    */
   clientOwnsLogin?: () => boolean;
-}
-
-const escapeHtml = (text: string) =>
-  text.replace(/[&<>"']/g, (c) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&#39;' })[c]!);
-
-/** Scheme and host of an address, or null; URL.origin is "null" for custom schemes such as zelvo:. */
-function originOf(raw: string | undefined): string | null {
-  if (raw === undefined || raw === '') return null;
-  try {
-    const url = new URL(raw);
-    return `${url.protocol}//${url.host}`;
-  } catch {
-    return null;
-  }
-}
-
-/**
- * The product mark, from the artwork the client's logos are rendered from, inlined so the page
- * needs no image request (its policy allows none). Without the artwork, the wordmark alone.
- */
-const MARK = (() => {
-  try {
-    const svg = fs.readFileSync(path.resolve(import.meta.dirname, '../../../documents/art/mark.svg'), 'utf8');
-    return svg.replace(/<svg\b/, '<svg class="logo" aria-hidden="true" focusable="false"').replace(/\s(width|height)="\d+"/g, '');
-  } catch {
-    return '';
-  }
-})();
-
-/**
- * The look of the client's own sign-in card in its default theme (Sapphire Glass): the page's
- * gradient, a white card, the logo, the accent on the button and links.
- */
-const PAGE_STYLE = `
-*{box-sizing:border-box}
-html{color-scheme:light}
-body{margin:0;min-height:100vh;display:flex;align-items:center;justify-content:center;padding:24px 16px;
-  font:15px/1.45 system-ui,-apple-system,"Segoe UI",Roboto,sans-serif;color:#0f1c3f;
-  background:linear-gradient(135deg,#dbeafe 0%,#e0e7ff 50%,#ede9fe 100%)}
-main{width:100%;max-width:380px;padding:28px 24px;border-radius:16px;background:#fffffff0;
-  box-shadow:0 12px 32px #0f172a1f;text-align:center}
-.logo{width:44px;height:44px;display:block;margin:0 auto}
-h1{margin:12px 0 8px;font-size:20px;font-weight:700}
-p{margin:0 0 12px;color:#475569}p b{color:#0f1c3f}
-form{display:flex;flex-direction:column;gap:12px;margin:0 0 12px}
-label{display:flex;flex-direction:column;gap:6px;text-align:left;font-weight:600;font-size:13px}
-input{font:inherit;font-weight:400;padding:10px 12px;border-radius:10px;border:1px solid #cbd5e1;background:#fff;color:#0f1c3f}
-input:focus{outline:2px solid #3b82f6;outline-offset:1px;border-color:#3b82f6}
-input[name=code]{text-align:center;letter-spacing:.4em;font-size:20px;font-variant-numeric:tabular-nums}
-button{font:inherit;font-weight:600;padding:10px 12px;border:0;border-radius:10px;background:#2563eb;color:#fff;cursor:pointer}
-button:hover{background:#1d4ed8}button:focus-visible{outline:2px solid #1e40af;outline-offset:2px}
-a{color:#2563eb;font-size:13px}.error{color:#dc2626;font-size:13px}.hint{font-size:13px;color:#64748b}
-ul{list-style:none;padding:0;margin:0 0 12px}li{margin:4px 0}
-footer{margin-top:16px;font-size:12px;color:#64748b}`;
-
-function page(reply: FastifyReply, title: string, body: string, status = 200, returnTo?: string) {
-  return reply
-    .code(status)
-    .header('content-type', 'text/html; charset=utf-8')
-    .header('content-security-policy', pageCsp(originOf(returnTo)))
-    .header('cache-control', 'no-store')
-    .send(
-      `<!doctype html><html lang="en"><head><meta charset="utf-8"><title>${escapeHtml(title)} · Zelvo</title>
-<meta name="viewport" content="width=device-width, initial-scale=1">
-<style>${PAGE_STYLE}</style></head><body><main>${MARK}<h1>${escapeHtml(title)}</h1>${body}
-<footer>Company web application · local stand-in</footer></main></body></html>`,
-    );
-}
-
-function readCookie(request: FastifyRequest, name: string): string | undefined {
-  for (const part of (request.headers.cookie ?? '').split(';')) {
-    const [key, ...rest] = part.trim().split('=');
-    if (key === name) return decodeURIComponent(rest.join('='));
-  }
-  return undefined;
+  /** Where this stand-in's sign-in page is when `/login` here is not it (see `clientOwnsLogin`); default `/login`. */
+  signInPage?: () => string;
 }
 
 /** Paths of the chat server itself, which keep their JSON answers when the pages share its port. */
@@ -175,12 +100,6 @@ export function registerWebApp(app: FastifyInstance, ctx: AppContext, options: W
     url.searchParams.set('token', token);
     return url.toString();
   };
-  const sessionUser = async (request: FastifyRequest) => {
-    const claims = await ctx.tokens.verify(readCookie(request, SESSION_COOKIE));
-    return claims ? activeUser(ctx, claims.userId) : null;
-  };
-  const setSession = (reply: FastifyReply, token: string) =>
-    reply.header('set-cookie', `${SESSION_COOKIE}=${encodeURIComponent(token)}; HttpOnly; SameSite=Lax; Path=/; Max-Age=2592000`);
 
   const emailForm = (returnTo: string, error = '') => `
 <p>We’ll e-mail you a 6-digit sign-in code.</p>${error ? `<p class="error">${escapeHtml(error)}</p>` : ''}
@@ -198,7 +117,7 @@ export function registerWebApp(app: FastifyInstance, ctx: AppContext, options: W
   app.get('/login', PUBLIC, async (request, reply) => {
     if (options.clientOwnsLogin?.() && clientBuilt()) return sendClient(reply, request.url);
     // Coming to the sign-in page ends the web session: the next sign-in starts fresh.
-    reply.header('set-cookie', `${SESSION_COOKIE}=; HttpOnly; SameSite=Lax; Path=/; Max-Age=0`);
+    endSession(reply);
     return page(reply, 'Sign in to Zelvo', emailForm(safeReturn((request.query as { return?: string }).return, request)));
   });
 
@@ -241,7 +160,7 @@ export function registerWebApp(app: FastifyInstance, ctx: AppContext, options: W
 
   app.get('/sso/silent', PUBLIC, async (request, reply) => {
     const returnTo = safeReturn((request.query as { return?: string }).return, request);
-    const user = await sessionUser(request);
+    const user = await sessionUser(ctx, request);
     if (!user) return reply.redirect(returnTo, 302);
     return reply.redirect(withToken(returnTo, await ctx.tokens.issue(user.id)), 302);
   });
@@ -254,16 +173,9 @@ export function registerWebApp(app: FastifyInstance, ctx: AppContext, options: W
     page(reply, 'Applications', '<ul><li><a href="/">Team Chat</a></li></ul>'),
   );
 
-  app.get('/projects/:projectId', PUBLIC, async (request, reply) => {
-    const projectId = (request.params as { projectId: string }).projectId;
-    const user = await sessionUser(request);
-    const project = user
-      ? (ctx.db.prepare('SELECT key, name FROM projects WHERE id = ? AND company_id = ?').get(projectId, user.company_id) as
-          | { key: string; name: string }
-          | undefined)
-      : undefined;
-    if (!project) return page(reply, 'Project', '<p>Sign in to the web application to see this project.</p>', 404);
-    return page(reply, `${project.key} · ${project.name}`, '<p>This is the local stand-in of the Projects application.</p>');
+  registerProjectPages(app, ctx, {
+    selfOrigin: options.selfOrigin,
+    signInPage: options.signInPage ?? (() => '/login'),
   });
 
   // The built client, with the single-page fallback to index.html for its own routes.

@@ -1,0 +1,28 @@
+import type { FastifyReply, FastifyRequest } from 'fastify';
+import type { AppContext } from '../context.js';
+import { activeUser } from '../users/active.js';
+
+// The stand-in's own sign-in session: a cookie holding a token, HttpOnly so page scripts never see it.
+// Cookies for localhost are shared by all its ports, so every stand-in port sees one session.
+
+const SESSION_COOKIE = 'zelvo_web_session';
+
+function readCookie(request: FastifyRequest, name: string): string | undefined {
+  for (const part of (request.headers.cookie ?? '').split(';')) {
+    const [key, ...rest] = part.trim().split('=');
+    if (key === name) return decodeURIComponent(rest.join('='));
+  }
+  return undefined;
+}
+
+/** The active member signed in to the stand-in in this browser, or null. */
+export async function sessionUser(ctx: AppContext, request: FastifyRequest) {
+  const claims = await ctx.tokens.verify(readCookie(request, SESSION_COOKIE));
+  return claims ? activeUser(ctx, claims.userId) : null;
+}
+
+export const setSession = (reply: FastifyReply, token: string) =>
+  reply.header('set-cookie', `${SESSION_COOKIE}=${encodeURIComponent(token)}; HttpOnly; SameSite=Lax; Path=/; Max-Age=2592000`);
+
+export const endSession = (reply: FastifyReply) =>
+  reply.header('set-cookie', `${SESSION_COOKIE}=; HttpOnly; SameSite=Lax; Path=/; Max-Age=0`);
