@@ -41,17 +41,29 @@ const X_CALL_TIMEOUT_MS = 20_000;
 /**
  * While a display starts, each step (the X server answering, the window
  * manager, the tray's strut) gets this long per try, and an X call there
- * only a few seconds: a fresh Xvfb that does not answer by then is stuck
- * for good on a loaded machine, and a new one is quicker than waiting.
+ * only a few seconds; a start that stalls all the same is thrown away and
+ * made anew, which is quicker than waiting on it.
  */
 const START_STEP_MS = 15_000;
 const START_CALL_MS = 5_000;
 const START_TRIES = 3;
 
+/** Stops a process and waits until it is gone, so nothing of a display outlives its stop. */
+async function ended(child: ChildProcess, signal: NodeJS.Signals): Promise<void> {
+  if (child.exitCode !== null || child.signalCode !== null) return;
+  const exit = new Promise((resolve) => child.once('exit', resolve));
+  child.kill(signal);
+  const timer = setTimeout(() => child.kill('SIGKILL'), 5_000);
+  await exit;
+  clearTimeout(timer);
+}
+
 // Xvfb picks a free display number itself and writes it to the given fd, so
-// parallel runs on one machine never race for the same number.
+// parallel runs on one machine never race for the same number. -noreset: by
+// default an X server resets when its last client leaves, and a client that
+// connects meanwhile (openbox, right after the readiness check) is refused.
 async function startXvfb(size: string): Promise<{ name: string; process: ChildProcess }> {
-  const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', `${size}x24`, '-nolisten', 'tcp'], {
+  const xvfb = spawn('Xvfb', ['-displayfd', '3', '-noreset', '-screen', '0', `${size}x24`, '-nolisten', 'tcp'], {
     stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
   });
   try {
@@ -66,7 +78,7 @@ async function startXvfb(size: string): Promise<{ name: string; process: ChildPr
     });
     return { name: `:${number}`, process: xvfb };
   } catch (error) {
-    xvfb.kill('SIGKILL');
+    await ended(xvfb, 'SIGKILL');
     throw error;
   }
 }
@@ -80,9 +92,8 @@ export interface DisplayOptions {
 
 async function startDisplayOnce({ size = '1920x1080', tray = true }: DisplayOptions): Promise<VirtualDisplay> {
   const children: ChildProcess[] = [];
-  const stopAll = async () => {
-    for (const child of children.reverse()) child.kill('SIGTERM');
-    await sleep(200);
+  const stopAll = async (signal: NodeJS.Signals = 'SIGTERM') => {
+    for (const child of children.reverse()) await ended(child, signal);
   };
   try {
     const xvfb = await startXvfb(size);
@@ -116,7 +127,7 @@ async function startDisplayOnce({ size = '1920x1080', tray = true }: DisplayOpti
     await waitFor('the tray strut', () => workArea(env, START_CALL_MS).height < screenHeight || undefined, START_STEP_MS);
     return { name, env, stop: stopAll };
   } catch (error) {
-    for (const child of children) child.kill('SIGKILL'); // a stuck server may ignore SIGTERM
+    await stopAll('SIGKILL'); // a stuck server may ignore SIGTERM
     throw error;
   }
 }
