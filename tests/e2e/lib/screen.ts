@@ -53,6 +53,21 @@ export async function findByRole(page: PageSession, role: string, name: string |
   );
 }
 
+/** The element a CSS selector finds, for controls the accessibility tree names by a role of the engine's own (a date field). */
+export async function findBySelector(page: PageSession, selector: string, timeoutMs?: number): Promise<Found> {
+  return waitFor(
+    `the element ${selector}`,
+    async () => {
+      const { root } = await page.send<{ root: { nodeId: number } }>('DOM.getDocument', { depth: 0 });
+      const { nodeId } = await page.send<{ nodeId: number }>('DOM.querySelector', { nodeId: root.nodeId, selector });
+      if (nodeId === 0) return undefined;
+      const { node } = await page.send<{ node: { backendNodeId: number } }>('DOM.describeNode', { nodeId });
+      return { page, backendNodeId: node.backendNodeId, name: selector, states: {} };
+    },
+    timeoutMs,
+  );
+}
+
 /** Calls `fn` with the element as `this` in the page and answers its JSON result. */
 async function callOn<T>(element: Found, fn: string): Promise<T> {
   const { object } = await element.page.send<{ object: { objectId: string } }>('DOM.resolveNode', {
