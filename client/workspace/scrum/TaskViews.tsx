@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState, type DragEvent, type KeyboardEvent } from 'react';
+import { memo, useEffect, useRef, useState, type DragEvent, type KeyboardEvent } from 'react';
 import { Avatar } from '../../core/ui/Avatar';
 import { icon } from '../../core/ui/icons';
 import { BOARD_COLUMNS, dropIndex, dueChip, localDay, PRIORITY_LABELS, STATUS_LABELS, type Task, type TaskStatus } from './model';
@@ -24,7 +24,7 @@ function Chips({ task }: { task: Task }) {
           <FlagIcon size={12} /> {PRIORITY_LABELS[task.priority]}
         </span>
       )}
-      {due !== null && <span className={`${styles.chip} ${styles[`due_${due.tone}`]}`}>{due.text}</span>}
+      {due !== null && <span className={`${styles.chip} ${styles[`due_${due.tone}`] ?? ''}`}>{due.text}</span>}
       {task.storyPoints !== null && (
         <span className={styles.chip} title="Story points">
           {task.storyPoints} pts
@@ -106,6 +106,51 @@ interface BoardViewProps extends TaskViewProps {
   readonly onMove: (taskId: string, status: TaskStatus, index: number) => void;
 }
 
+interface CardActions {
+  dragStart(taskId: string): void;
+  dragEnd(): void;
+  open(task: Task): void;
+  key(event: KeyboardEvent<HTMLElement>, task: Task): void;
+}
+
+/**
+ * One card of the board. Memoised with actions that keep their identity, so
+ * a drag — which changes the board's state at every new drop position —
+ * renders only the cards whose task or dragging state changed.
+ */
+const TaskCard = memo(function TaskCard({ task, dragging, actions }: { task: Task; dragging: boolean; actions: CardActions }) {
+  return (
+    <div
+      draggable
+      data-card-id={task.id}
+      className={`${styles.taskCard} ${dragging ? styles.dragging : ''}`}
+      onDragStart={(event) => {
+        event.dataTransfer.effectAllowed = 'move';
+        event.dataTransfer.setData('text/plain', task.id);
+        actions.dragStart(task.id);
+      }}
+      onDragEnd={actions.dragEnd}
+    >
+      {/* The button stretches over the whole card, so a click anywhere opens it. */}
+      <button
+        type="button"
+        data-task-id={task.id}
+        className={styles.cardOpen}
+        aria-label={`Open task ${task.title}`}
+        aria-describedby={MOVE_HINT_ID}
+        onClick={() => actions.open(task)}
+        onKeyDown={(event) => actions.key(event, task)}
+      >
+        <span className={task.status === 'DONE' ? styles.doneTitle : styles.taskTitle}>{task.title}</span>
+      </button>
+      <span className={styles.cardFoot}>
+        <Chips task={task} />
+        <Assignee task={task} />
+      </span>
+    </div>
+  );
+});
+
 /**
  * Three columns a card is dragged between with the pointer. From the keyboard
  * a focused card moves with Alt and the arrow keys: left and right to the
@@ -163,6 +208,19 @@ export function BoardView({ tasks, onOpen, onMove, quickAdd, setQuickAdd, onAdd 
     setAnnouncement(`${task.title} moved to ${STATUS_LABELS[status]}, position ${Math.min(index, size - 1) + 1} of ${size}.`);
   };
 
+  // The cards call the latest handlers through one object that never changes.
+  const latest = useRef({ onOpen, keyMove });
+  latest.current = { onOpen, keyMove };
+  const [cardActions] = useState<CardActions>(() => ({
+    dragStart: (taskId) => setDragged(taskId),
+    dragEnd: () => {
+      setDragged(null);
+      setTarget(null);
+    },
+    open: (task) => latest.current.onOpen(task),
+    key: (event, task) => latest.current.keyMove(event, task),
+  }));
+
   return (
     <div ref={board} className={styles.columns}>
       <p id={MOVE_HINT_ID} className={styles.visuallyHidden}>
@@ -197,37 +255,7 @@ export function BoardView({ tasks, onOpen, onMove, quickAdd, setQuickAdd, onAdd 
               {shownCards.map((task, index) => (
                 <div key={task.id} className={styles.cardSlot}>
                   {target?.status === status && target.index === index && <div className={styles.dropLine} />}
-                  <div
-                    draggable
-                    data-card-id={task.id}
-                    className={`${styles.taskCard} ${task.id === dragged ? styles.dragging : ''}`}
-                    onDragStart={(event) => {
-                      event.dataTransfer.effectAllowed = 'move';
-                      event.dataTransfer.setData('text/plain', task.id);
-                      setDragged(task.id);
-                    }}
-                    onDragEnd={() => {
-                      setDragged(null);
-                      setTarget(null);
-                    }}
-                  >
-                    {/* The button stretches over the whole card, so a click anywhere opens it. */}
-                    <button
-                      type="button"
-                      data-task-id={task.id}
-                      className={styles.cardOpen}
-                      aria-label={`Open task ${task.title}`}
-                      aria-describedby={MOVE_HINT_ID}
-                      onClick={() => onOpen(task)}
-                      onKeyDown={(event) => keyMove(event, task)}
-                    >
-                      <span className={task.status === 'DONE' ? styles.doneTitle : styles.taskTitle}>{task.title}</span>
-                    </button>
-                    <span className={styles.cardFoot}>
-                      <Chips task={task} />
-                      <Assignee task={task} />
-                    </span>
-                  </div>
+                  <TaskCard task={task} dragging={task.id === dragged} actions={cardActions} />
                 </div>
               ))}
               {target?.status === status && target.index >= shownCards.length && <div className={styles.dropLine} />}

@@ -171,9 +171,12 @@ export function localDay(moment: Date): string {
   return `${moment.getFullYear()}-${pad(moment.getMonth() + 1)}-${pad(moment.getDate())}`;
 }
 
+// One formatter for every chip: building one per date is most of a large board's render.
+let dayFormat: Intl.DateTimeFormat | undefined;
 const shortDay = (day: string) => {
   const [year, month, date] = day.split('-').map(Number) as [number, number, number];
-  return new Date(year, month - 1, date).toLocaleDateString(undefined, { month: 'short', day: 'numeric' });
+  dayFormat ??= new Intl.DateTimeFormat(undefined, { month: 'short', day: 'numeric' });
+  return dayFormat.format(new Date(year, month - 1, date));
 };
 
 export interface DueChip {
