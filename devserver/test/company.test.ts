@@ -93,6 +93,22 @@ describe('removing members', () => {
     expect((await members()).map((m) => m.email)).not.toContain(HANA);
   });
 
+  it('carries out a removal that has come due at a colleague’s next request', async () => {
+    const leaving = 'leaving@lumen.example';
+    await t.call('POST', '/api/company/invites', { token: aaron, body: { email: leaving, role: 'USER' } });
+    await t.signIn(leaving);
+    const date = new Date(t.clock.now() + 2 * DAY).toISOString().slice(0, 10) + 'T00:00:00.000Z';
+    await t.call('POST', `/api/company/members/${t.userId(leaving)}/remove`, { token: aaron, body: { scheduledFor: date } });
+    const removedAt = () =>
+      (t.server.ctx.db.prepare('SELECT removed_at FROM users WHERE id = ?').get(t.userId(leaving)) as { removed_at: string | null }).removed_at;
+    const priya = await t.signIn(PRIYA);
+    expect((await t.call('GET', '/api/chat/channels', { token: priya })).status).toBe(200);
+    expect(removedAt()).toBeNull();
+    t.clock.advance(3 * DAY);
+    expect((await t.call('GET', '/api/chat/channels', { token: priya })).status).toBe(200);
+    expect(removedAt()).toBe(date);
+  });
+
   it('refuses a removal date in the past', async () => {
     const past = new Date(t.clock.now() - DAY).toISOString();
     const answer = await t.call('POST', `/api/company/members/${t.userId(MARCUS)}/remove`, { token: aaron, body: { scheduledFor: past } });

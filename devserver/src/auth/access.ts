@@ -1,7 +1,7 @@
 import type { FastifyInstance, FastifyRequest, RouteOptions } from 'fastify';
 import type { AppContext, SignedInUser } from '../context.js';
 import { forbidden, unauthorized } from '../http/errors.js';
-import { activeUser, applyDueRemovals } from '../users/active.js';
+import { activeUserAfterDueRemovals } from '../users/active.js';
 import { hasModule } from '../users/modules.js';
 import { CHAT_MODULE, isCompanyAdmin, SCRUM_MODULE } from '../users/roles.js';
 import { bearerToken } from './tokens.js';
@@ -51,10 +51,9 @@ function unmatchedAccess(path: string): Access {
 export async function signedInUser(ctx: AppContext, token: string | undefined): Promise<SignedInUser | null> {
   const claims = await ctx.tokens.verify(token);
   if (!claims) return null;
-  const row = activeUser(ctx, claims.userId);
-  if (!row) return null;
   // Removals scheduled for today take effect before anyone sees the company's data.
-  applyDueRemovals(ctx, row.company_id);
+  const row = activeUserAfterDueRemovals(ctx, claims.userId);
+  if (!row) return null;
   return { id: row.id, companyId: row.company_id, role: row.role, email: row.email, fullName: row.full_name, token: claims };
 }
 

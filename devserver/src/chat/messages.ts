@@ -7,6 +7,7 @@ import { CHAT } from '../auth/access.js';
 import { dropOrphanBlobs } from './blobs.js';
 import {
   channelForMember,
+  channelWithMembers,
   memberIds,
   messageById,
   messagePage,
@@ -51,17 +52,18 @@ function messageStore(ctx: AppContext): StoreMessage {
   return store;
 }
 
+/** Stores a message and tells the channel's members; `recipients` are those members, when the caller has them already. */
 export function postMessage(
   ctx: AppContext,
   channel: ChannelRow,
   authorId: string,
   body: string | null,
   attachmentIds: string[],
+  recipients: string[] = memberIds(ctx, channel.id),
 ): MessageRecord {
   const messageId = randomUUID();
   messageStore(ctx)(messageId, channel.id, authorId, body, attachmentIds);
-  const message = messageById(ctx, messageId)!;
-  const recipients = memberIds(ctx, channel.id);
+  const message = messageById(ctx, messageId, attachmentIds.length > 0)!;
   ctx.emit(recipients, 'message', message);
   ctx.push.messagePosted(channel, recipients, message);
   return message;
@@ -111,7 +113,8 @@ export function registerMessageRoutes(app: FastifyInstance, ctx: AppContext): vo
 
   app.post('/api/chat/channels/:channelId/messages', CHAT, async (request, reply) => {
     const user = currentUser(request);
-    const channel = channelForMember(ctx, parseId((request.params as { channelId: string }).channelId), user.id);
+    const channelId = parseId((request.params as { channelId: string }).channelId);
+    const { channel, memberIds: recipients } = channelWithMembers(ctx, channelId, user.id);
     const body = parseBody(
       {
         body: optional(str({ max: MAX_BODY })),
@@ -134,7 +137,7 @@ export function registerMessageRoutes(app: FastifyInstance, ctx: AppContext): vo
         .get(JSON.stringify(attachmentIds), user.id, user.companyId) as { n: number };
       if (n !== attachmentIds.length) throw badRequest('An attachment isn’t one of your new uploads. Upload it again.');
     }
-    const message = postMessage(ctx, channel, user.id, text, attachmentIds);
+    const message = postMessage(ctx, channel, user.id, text, attachmentIds, recipients);
     return reply.code(201).send({ data: message });
   });
 

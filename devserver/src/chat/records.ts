@@ -49,16 +49,21 @@ export function attachmentRecord(ctx: AppContext, row: AttachmentRow) {
 const MESSAGE_COLUMNS = `m.seq, m.id, m.channel_id, m.author_id, u.full_name AS author_name,
   u.avatar_name AS author_avatar, m.body, m.created_at, m.edited_at`;
 
-function messageRecords(ctx: AppContext, rows: MessageRow[]) {
-  if (rows.length === 0) return [];
-  const ids = rows.map((row) => row.id);
-  const attachments = ctx.db
+/** The attachment rows of the messages, in their order within each message. */
+function attachmentRows(ctx: AppContext, messageIds: string[]): AttachmentRow[] {
+  return ctx.db
     .prepare(
       `SELECT a.id, a.message_id, a.file_name, b.mime_type, b.size_bytes, b.storage_name
        FROM attachments a JOIN blobs b ON b.id = a.blob_id
        WHERE a.message_id IN (SELECT value FROM json_each(?)) ORDER BY a.position, a.created_at`,
     )
-    .all(JSON.stringify(ids)) as AttachmentRow[];
+    .all(JSON.stringify(messageIds)) as AttachmentRow[];
+}
+
+/** The messages' records; `withAttachments` false when none of them can have any, which spares looking. */
+function messageRecords(ctx: AppContext, rows: MessageRow[], withAttachments = true) {
+  if (rows.length === 0) return [];
+  const attachments = withAttachments ? attachmentRows(ctx, rows.map((row) => row.id)) : [];
   const byMessage = new Map<string, ReturnType<typeof attachmentRecord>[]>();
   for (const row of attachments) {
     const list = byMessage.get(row.message_id!) ?? [];
@@ -78,11 +83,12 @@ function messageRecords(ctx: AppContext, rows: MessageRow[]) {
 
 export type MessageRecord = ReturnType<typeof messageRecords>[number];
 
-export function messageById(ctx: AppContext, messageId: string): MessageRecord | null {
+/** The message's record; `withAttachments` false for one known to have none (just posted without any). */
+export function messageById(ctx: AppContext, messageId: string, withAttachments = true): MessageRecord | null {
   const row = ctx.db
     .prepare(`SELECT ${MESSAGE_COLUMNS} FROM messages m JOIN users u ON u.id = m.author_id WHERE m.id = ?`)
     .get(messageId) as MessageRow | undefined;
-  return row ? messageRecords(ctx, [row])[0]! : null;
+  return row ? messageRecords(ctx, [row], withAttachments)[0]! : null;
 }
 
 export const PAGE_SIZE = 50;
@@ -150,16 +156,30 @@ export function channelRecord(ctx: AppContext, channel: ChannelRow, viewerId: st
   };
 }
 
+const MEMBER_CHANNEL = `FROM channels c JOIN channel_members cm ON cm.channel_id = c.id WHERE c.id = ? AND cm.user_id = ?`;
+
+function foundForMember<T>(row: T | undefined): T {
+  if (!row) throw notFound('Conversation not found.');
+  return row;
+}
+
 /** The channel with the id, when the user belongs to it; 404 otherwise (no leak of other companies' ids). */
 export function channelForMember(ctx: AppContext, channelId: string, userId: string): ChannelRow {
-  const channel = ctx.db
-    .prepare(
-      `SELECT c.* FROM channels c JOIN channel_members cm ON cm.channel_id = c.id
-       WHERE c.id = ? AND cm.user_id = ?`,
-    )
-    .get(channelId, userId) as ChannelRow | undefined;
-  if (!channel) throw notFound('Conversation not found.');
-  return channel;
+  return foundForMember(ctx.db.prepare(`SELECT c.* ${MEMBER_CHANNEL}`).get(channelId, userId) as ChannelRow | undefined);
+}
+
+/** As `channelForMember`, with the ids of every member in the same read: what posting a message needs. */
+export function channelWithMembers(ctx: AppContext, channelId: string, userId: string): { channel: ChannelRow; memberIds: string[] } {
+  const row = foundForMember(
+    ctx.db
+      .prepare(
+        `SELECT c.*, (SELECT json_group_array(user_id) FROM channel_members WHERE channel_id = c.id) AS member_ids
+         ${MEMBER_CHANNEL}`,
+      )
+      .get(channelId, userId) as (ChannelRow & { member_ids: string }) | undefined,
+  );
+  const { member_ids: memberIds, ...channel } = row;
+  return { channel, memberIds: JSON.parse(memberIds) as string[] };
 }
 
 export function isGroupAdmin(ctx: AppContext, channelId: string, userId: string): boolean {

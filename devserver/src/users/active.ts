@@ -30,15 +30,36 @@ export function removeMember(ctx: AppContext, userId: string, at: string): void 
   ctx.hub.closeUser(userId);
 }
 
-/** The active user with the id, after carrying out a removal whose date has come. */
-export function activeUser(ctx: AppContext, userId: string): UserRow | null {
-  const row = userById(ctx, userId);
+/** The row's user while active; a removal whose date has come is carried out first, and then null. */
+function stillActive(ctx: AppContext, row: UserRow | undefined, now: string): UserRow | null {
   if (!row || row.removed_at) return null;
-  if (row.scheduled_removal_at && row.scheduled_removal_at <= ctx.stamp.nowIso()) {
+  if (row.scheduled_removal_at && row.scheduled_removal_at <= now) {
     removeMember(ctx, row.id, row.scheduled_removal_at);
     return null;
   }
   return row;
+}
+
+/** The active user with the id, after carrying out a removal whose date has come. */
+export function activeUser(ctx: AppContext, userId: string): UserRow | null {
+  return stillActive(ctx, userById(ctx, userId), ctx.stamp.nowIso());
+}
+
+/**
+ * The active user with the id, after carrying out every removal of their company whose date has
+ * come: what each signed-in request needs, read with one statement while no removal is due.
+ */
+export function activeUserAfterDueRemovals(ctx: AppContext, userId: string): UserRow | null {
+  const now = ctx.stamp.nowIso();
+  const row = ctx.db
+    .prepare(
+      `SELECT u.*, EXISTS (SELECT 1 FROM users d WHERE d.company_id = u.company_id AND d.removed_at IS NULL
+       AND d.scheduled_removal_at <= ?) AS removals_due FROM users u WHERE u.id = ?`,
+    )
+    .get(now, userId) as (UserRow & { removals_due: number }) | undefined;
+  const user = stillActive(ctx, row, now);
+  if (user && row?.removals_due === 1) applyDueRemovals(ctx, user.company_id);
+  return user;
 }
 
 /** Carries out every removal of the company whose date has come. */
