@@ -10,6 +10,6 @@ export default defineProject({
     root: import.meta.dirname,
     environment: 'jsdom',
     globals: true,
-    setupFiles: ['@testing-library/jest-dom/vitest'],
+    setupFiles: ['./core/testing/setup.ts'],
   },
 });

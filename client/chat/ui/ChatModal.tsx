@@ -1,4 +1,5 @@
-import { useId, useLayoutEffect, useRef, type ReactNode } from 'react';
+import { useId, useRef, type ReactNode } from 'react';
+import { useModalDialog } from '../../core/dialogs';
 import { CloseIcon } from './chatIcons';
 import styles from './ChatModal.module.css';
 
@@ -22,22 +23,10 @@ interface ChatModalProps {
  */
 export function ChatModal({ title, label, subtitle, onClose, wide = false, children }: ChatModalProps) {
   const titleId = useId();
-  const box = useRef<HTMLDialogElement>(null);
+  const box = useModalDialog(['[data-autofocus]', '[data-modal-close]']);
   const latestClose = useRef(onClose);
   latestClose.current = onClose;
 
-  useLayoutEffect(() => {
-    const dialog = box.current;
-    if (dialog === null) return;
-    const previous = document.activeElement instanceof HTMLElement ? document.activeElement : null;
-    if (typeof dialog.showModal === 'function' && !dialog.open) dialog.showModal();
-    else dialog.setAttribute('open', '');
-    (dialog.querySelector<HTMLElement>('[data-autofocus]') ?? dialog.querySelector<HTMLElement>('[data-modal-close]'))?.focus();
-    return () => {
-      if (typeof dialog.close === 'function' && dialog.open) dialog.close();
-      previous?.focus();
-    };
-  }, []);
 
   return (
     // The backdrop closes for pointer users; the keyboard has Escape and the close button.

@@ -1,4 +1,5 @@
-import { useEffect, useLayoutEffect, useRef, useState, type ReactNode } from 'react';
+import { useEffect, useRef, useState, type ReactNode } from 'react';
+import { useModalDialog } from '../../core/dialogs';
 import styles from './Viewers.module.css';
 
 const FADE_OUT_MS = 140;
@@ -19,7 +20,7 @@ interface ViewerFrameProps {
  * returns where it was.
  */
 export function ViewerFrame({ label, onClose, onKey, children }: ViewerFrameProps) {
-  const box = useRef<HTMLDialogElement>(null);
+  const box = useModalDialog(['[data-viewer-close]']);
   const [closing, setClosing] = useState(false);
   const closed = useRef(false);
   const latestClose = useRef(onClose);
@@ -34,19 +35,6 @@ export function ViewerFrame({ label, onClose, onKey, children }: ViewerFrameProp
     setTimeout(() => latestClose.current(), FADE_OUT_MS);
   }).current;
 
-  useLayoutEffect(() => {
-    const dialog = box.current;
-    if (dialog === null) return;
-    const previous = document.activeElement instanceof HTMLElement ? document.activeElement : null;
-    if (typeof dialog.showModal === 'function' && !dialog.open) dialog.showModal();
-    else dialog.setAttribute('open', '');
-    dialog.querySelector<HTMLElement>('[data-viewer-close]')?.focus();
-    return () => {
-      if (typeof dialog.close === 'function' && dialog.open) dialog.close();
-      previous?.focus();
-    };
-  }, []);
-
   useEffect(() => {
     const onKeyDown = (event: KeyboardEvent) => {
       // A dialog opened over the viewer (a download's question) keeps its keys.
@@ -56,7 +44,7 @@ export function ViewerFrame({ label, onClose, onKey, children }: ViewerFrameProp
     };
     window.addEventListener('keydown', onKeyDown, true);
     return () => window.removeEventListener('keydown', onKeyDown, true);
-  }, [close]);
+  }, [box, close]);
 
   return (
     // The backdrop closes for pointer users; the keyboard has Escape (the window's keys).

@@ -1,5 +1,5 @@
-import { useEffect, useLayoutEffect, useRef, useState } from 'react';
-import { useDialog } from '../../core/dialogs';
+import { useEffect, useState } from 'react';
+import { useDialog, useModalDialog } from '../../core/dialogs';
 import { icon } from '../../core/ui/icons';
 import {
   parseStoryPoints,
@@ -33,8 +33,7 @@ interface TaskPanelProps {
 /** Every field of one task, over the page from the right; each edit is saved as it ends. */
 export function TaskPanel({ task, members, sprints, onUpdate, onDelete, onClose }: TaskPanelProps) {
   const dialogs = useDialog();
-  const box = useRef<HTMLDialogElement>(null);
-  const closeButton = useRef<HTMLButtonElement>(null);
+  const box = useModalDialog(['[data-panel-close]']);
   const [title, setTitle] = useState(task.title);
   const [points, setPoints] = useState(task.storyPoints === null ? '' : String(task.storyPoints));
   const [description, setDescription] = useState(task.description ?? '');
@@ -44,18 +43,6 @@ export function TaskPanel({ task, members, sprints, onUpdate, onDelete, onClose 
   useEffect(() => setPoints(task.storyPoints === null ? '' : String(task.storyPoints)), [task.storyPoints]);
   useEffect(() => setDescription(task.description ?? ''), [task.description]);
 
-  useLayoutEffect(() => {
-    const dialog = box.current;
-    if (dialog === null) return;
-    const previous = document.activeElement instanceof HTMLElement ? document.activeElement : null;
-    if (typeof dialog.showModal === 'function' && !dialog.open) dialog.showModal();
-    else dialog.setAttribute('open', '');
-    closeButton.current?.focus();
-    return () => {
-      if (typeof dialog.close === 'function' && dialog.open) dialog.close();
-      previous?.focus();
-    };
-  }, []);
 
   const saveTitle = () => {
     const next = title.trim();
@@ -113,7 +100,7 @@ export function TaskPanel({ task, members, sprints, onUpdate, onDelete, onClose 
             </span>
           )}
           <span className={styles.spacer} />
-          <button ref={closeButton} type="button" className={styles.iconButton} aria-label="Close (Esc)" title="Close (Esc)" onClick={onClose}>
+          <button data-panel-close type="button" className={styles.iconButton} aria-label="Close (Esc)" title="Close (Esc)" onClick={onClose}>
             <CloseIcon size={16} />
           </button>
         </div>
