@@ -28,6 +28,11 @@ describe('the Scrum Board in the desktop host', () => {
     );
   const inColumn = (status: string, title: string) =>
     waitFor(`"${title}" in ${status}`, async () => (await column(status)).includes(title) || undefined, 30_000);
+  /** The board as the person dragging sees it: the card lifted (or already taken out of its column), then the column it would land in marked. */
+  const watching = (status: string) => ({
+    lifted: () => chat.panel.evaluate<boolean>('document.querySelector("[class*=dragging], [class*=columnTarget]") !== null'),
+    over: () => chat.panel.evaluate<boolean>(`/columnTarget/.test(document.querySelector('section[aria-label="${status}"]').className)`),
+  });
   const boardId = () => chat.panel.evaluate<string>('document.querySelector("select[aria-label=Board]").value');
   const stored = async (title: string) =>
     (await chat.self.call<Item[]>('GET', `/api/scrum/boards/${await boardId()}/items`)).find((item) => item.title === title)?.status;
@@ -90,7 +95,7 @@ describe('the Scrum Board in the desktop host', () => {
 
     const card = await findByRole(chat.panel, 'button', 'Open task Book the venue');
     const done = await restingCentre(await findByRole(chat.panel, 'region', 'Done'));
-    await pointerDrag(chat.panelWindow(), card, done);
+    await pointerDrag(chat.panelWindow(), card, done, watching('Done'));
     await inColumn('Done', 'Book the venue');
     expect(await column('To Do')).toEqual(['Write the launch note']);
     await waitFor('the server to keep it', async () => (await stored('Book the venue')) === 'DONE' || undefined);
@@ -111,7 +116,7 @@ describe('the Scrum Board in the desktop host', () => {
     await chat.server.close(); // the chat server stops answering
     const card = await findByRole(chat.panel, 'button', 'Open task Write the launch note');
     const inProgress = await restingCentre(await findByRole(chat.panel, 'region', 'In Progress'));
-    await pointerDrag(chat.panelWindow(), card, inProgress);
+    await pointerDrag(chat.panelWindow(), card, inProgress, watching('In Progress'));
     const alert = await findByRole(chat.panel, 'dialog', 'Couldn’t save the change', 30_000);
     expect(await textOf(alert)).toContain('Failed to fetch');
     expect(await column('To Do')).toEqual(['Write the launch note']);
