@@ -7,6 +7,7 @@ export default defineConfig({
     name: 'host-e2e',
     root: __dirname,
     include: ['host/**/*.test.ts'],
+    setupFiles: ['host/failureShots.ts'],
     fileParallelism: false,
     testTimeout: 60_000,
     // Set-up starts a display (tried anew when a loaded machine stalls it) and the host.

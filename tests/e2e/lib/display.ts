@@ -132,6 +132,11 @@ async function startDisplayOnce({ size = '1920x1080', tray = true }: DisplayOpti
   }
 }
 
+const live = new Set<VirtualDisplay>();
+
+/** The displays started and not yet stopped in this test file (a failed test's screenshots are taken of them). */
+export const liveDisplays = (): readonly VirtualDisplay[] => [...live];
+
 /**
  * A display with a window manager and a tray. A loaded machine now and then
  * leaves a fresh X server stuck, so a start that does not finish in time is
@@ -141,7 +146,14 @@ export async function startDisplay(options: DisplayOptions = {}): Promise<Virtua
   let lastError: unknown;
   for (let attempt = 1; attempt <= START_TRIES; attempt += 1) {
     try {
-      return await startDisplayOnce(options);
+      const display = await startDisplayOnce(options);
+      live.add(display);
+      const stop = display.stop;
+      display.stop = async () => {
+        live.delete(display);
+        await stop();
+      };
+      return display;
     } catch (error) {
       lastError = error;
       console.warn(`display start ${attempt} of ${START_TRIES} failed: ${String(error)}`);
