@@ -152,6 +152,7 @@ void Bridge::documentStarted() {
   // unfinished transfers are stopped and their spool files removed.
   ++document_;
   dropTransfers();
+  emit documentReplaced();
 }
 
 void Bridge::dropTransfers() {

@@ -73,6 +73,8 @@ class Bridge : public QObject {
 
  signals:
   void replied(int callId, bool ok, const QString& payload);
+  /** A new document has started in the page (not a route change within one). */
+  void documentReplaced();
   void hostEvent(const QString& name, const QString& payload);
 
  private:

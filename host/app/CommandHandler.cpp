@@ -292,6 +292,8 @@ Result<nlohmann::json> CommandHandler::applyBubbleEnabled(bool enabled) {
   return nullptr;
 }
 
+void CommandHandler::hideIndicator() { (void)setMonitoring(false); }
+
 Result<nlohmann::json> CommandHandler::setMonitoring(bool active) {
   auto indicator = host_.window(kMonitorLabel);
   if (!indicator) return Failure{"indicator window missing"};

@@ -26,6 +26,8 @@ class CommandHandler {
   Result<nlohmann::json> togglePanel();
   Result<bool> reanchorBubble();
   Result<nlohmann::json> setUnread(std::uint32_t count);
+  // Takes the monitoring pill off the screen, as `set_monitoring` with `active` false does.
+  void hideIndicator();
   Result<nlohmann::json> applyBubbleEnabled(bool enabled);
 
  private:

@@ -108,6 +108,13 @@ void DesktopHost::createWindows() {
         label, page,
         [this](CommandCall call, CommandReply reply) { commands_->dispatch(std::move(call), std::move(reply)); }, this);
     channel->registerObject(QStringLiteral("zelvoHost"), bridge);
+    if (label == QString::fromUtf8(kPanel)) {
+      // The pill says what the panel's document last asked for. A new document
+      // (a reload, a sign-out) starts with monitoring off and shows the pill
+      // again only if its own policy check says so, so a pill turned on by the
+      // document before can never outlive a policy that was turned off meanwhile.
+      connect(bridge, &Bridge::documentReplaced, this, [this] { commands_->hideIndicator(); });
+    }
 
     auto* window = new HostWindow(config, page);
     if (const auto remembered = positions_->positionOf(label)) window->setPhysicalPosition(*remembered);

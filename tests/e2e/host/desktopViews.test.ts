@@ -221,4 +221,14 @@ describe('the monitoring pill', () => {
     const red = samples.filter(([, colour]) => colour === 'rgb(185, 28, 28)').map(([at]) => at);
     console.log(`pill red from ${red[0]?.toFixed(0)} ms to ${red.at(-1)?.toFixed(0)} ms after the flash`);
   });
+
+  it('goes when the panel loads a new document, which shows it again only if its own policy check says so', async () => {
+    const { panel, monitor } = await settledHost();
+    await invoke(panel, 'set_monitoring', { active: true });
+    await waitFor('the pill to show', () => visibleWindows(display.env, 'Monitored').length === 1 || undefined);
+    // The signed-out document that loads now never turns monitoring on.
+    await panel.evaluate('location.reload(); true');
+    await waitFor('the pill to go', () => visibleWindows(display.env, 'Monitored').length === 0 || undefined);
+    expect(await isVisible(monitor)).toBe(false);
+  });
 });

@@ -80,7 +80,8 @@ describe('activity monitoring in the desktop host', () => {
     await waitFor('the fixture reading in the local log', async () => (await storedLog()).some((entry) => entry.activeApp === APP_NAME) || undefined, 30_000);
     expect((await flashes()).length).toBeGreaterThan(0);
     expect(await notices()).toHaveLength(0);
-    expect(pillShown()).toBe(true);
+    // The new page's policy check shows the pill again (the host took it down with the old page).
+    await waitFor('the pill again', () => pillShown() || undefined);
     expect(JSON.stringify(await storedLog())).not.toContain('Quarterly report');
   }, 90_000);
 
