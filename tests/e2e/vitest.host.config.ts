@@ -8,6 +8,9 @@ export default defineConfig({
     root: __dirname,
     include: ['host/**/*.test.ts'],
     setupFiles: ['host/failureShots.ts'],
+    // After-hooks in the order written: the failure screenshot (the setup file's) comes before a
+    // file's own after-hook stops its host.
+    sequence: { hooks: 'list' },
     fileParallelism: false,
     testTimeout: 60_000,
     // Set-up starts a display (tried anew when a loaded machine stalls it) and the host.
