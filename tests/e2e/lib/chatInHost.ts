@@ -8,6 +8,7 @@ import { createServer, type DevServer } from '../../../devserver/src/server.ts';
 import { signInPeer, type ChatPeer } from '../web/chatExchange.ts';
 import type { PageSession } from './cdp.ts';
 import type { PageWindow } from './pointer.ts';
+import { cardSettled } from './chatPage.ts';
 import { startDisplay, typeKeys, visibleWindows, waitFor, xdotool, type VirtualDisplay } from './display.ts';
 import { launchHost, newProfile, type HostProfile, type RunningHost } from './host.ts';
 
@@ -61,17 +62,7 @@ export async function startChatInHost(email: string, options: ChatInHostOptions 
   await waitFor('the client to open the panel', async () => (await panel.evaluate('document.visibilityState')) === 'visible' || undefined);
   await panel.evaluate(`localStorage.setItem('zelvo_token', ${JSON.stringify(self.token)}); location.replace('/'); true`);
   await waitFor('the chat page', async () => (await panelText()).includes('Show archived groups') || undefined, 30_000);
-  // The panel's card opens with an animation; on a busy machine its frames come slowly, so the
-  // first click waits until the card has kept its place for a whole second.
-  let last = '';
-  let still = 0;
-  await waitFor('the panel’s card to settle', async () => {
-    const box = await panel.evaluate<string>('JSON.stringify(document.querySelector("main")?.getBoundingClientRect())');
-    still = box === last ? still + 1 : 0;
-    last = box;
-    await new Promise((resolve) => setTimeout(resolve, 200));
-    return still >= 5 || undefined;
-  });
+  await cardSettled(panel);
 
   const panelWindow = (): PageWindow => {
     const id = visibleWindows(display.env, 'Zelvo Chat')[0];

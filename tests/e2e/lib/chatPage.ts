@@ -9,6 +9,24 @@ const openThread = (panel: PageSession) =>
 const drawerOpen = (panel: PageSession) => panel.evaluate<boolean>('document.querySelector("aside[class*=drawer]") !== null');
 
 /**
+ * Waits until the panel's card has kept its place for a whole second. It
+ * opens with an animation whose frames come slowly on a busy machine: a click
+ * aimed at an element while the card still grows can land on another one (a
+ * conversation's click once landed on the navigation's Settings entry).
+ */
+export async function cardSettled(panel: PageSession): Promise<void> {
+  let last = '';
+  let still = 0;
+  await waitFor('the panel’s card to settle', async () => {
+    const box = await panel.evaluate<string>('JSON.stringify(document.querySelector("main")?.getBoundingClientRect())');
+    still = box === last ? still + 1 : 0;
+    last = box;
+    await new Promise((resolve) => setTimeout(resolve, 200));
+    return still >= 5 || undefined;
+  });
+}
+
+/**
  * Opens the conversation named `name` and leaves its thread in view: picks it
  * from the list (opening the drawer first where there is one) until its
  * thread is the one shown with no drawer over it. A pick that a reordering
@@ -16,6 +34,7 @@ const drawerOpen = (panel: PageSession) => panel.evaluate<boolean>('document.que
  */
 export async function openConversation(panel: PageSession, name: string): Promise<void> {
   const entry = new RegExp(`^${name.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')}`);
+  await cardSettled(panel);
   await waitFor(`the conversation "${name}" in view`, async () => {
     const shown = (await openThread(panel)) === name;
     const covered = await drawerOpen(panel);
