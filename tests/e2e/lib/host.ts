@@ -44,8 +44,9 @@ export function newProfile(displayEnv: NodeJS.ProcessEnv): HostProfile {
     runtimeDir,
     env,
     remove() {
-      rmSync(home, { recursive: true, force: true });
-      rmSync(runtimeDir, { recursive: true, force: true });
+      // The web engine's helper processes can still be writing their caches for a moment after the
+      // host has exited; the removal tries again rather than fail on a folder that just gained a file.
+      for (const folder of [home, runtimeDir]) rmSync(folder, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
     },
   };
 }
