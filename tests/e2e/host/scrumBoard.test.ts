@@ -4,7 +4,7 @@
 import fs from 'node:fs';
 import path from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { startChatInHost, type ChatInHost } from '../lib/chatInHost.ts';
+import { openExpandedPage, startChatInHost, type ChatInHost } from '../lib/chatInHost.ts';
 import { screenshot, waitFor } from '../lib/display.ts';
 import { pointerClick, pointerDrag } from '../lib/pointer.ts';
 import { findByRole, queryByRole, restingCentre, textOf } from '../lib/screen.ts';
@@ -49,11 +49,7 @@ describe('the Scrum Board in the desktop host', () => {
         profile.env.PATH = `${bin}:${profile.env.PATH ?? ''}`;
       },
     });
-    // A board wants room: the panel is expanded from its title bar.
-    await press('button', 'Expand');
-    await waitFor('the expanded panel', async () => (await chat.panel.evaluate<number>('innerWidth')) > 900 || undefined);
-    await press('link', 'Scrum Board');
-    await findByRole(chat.panel, 'heading', 'Scrum Board');
+    await openExpandedPage(chat, 'Scrum Board');
   });
   afterAll(async () => {
     await chat?.stop();

@@ -4,7 +4,7 @@
 import fs from 'node:fs';
 import path from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { startChatInHost, type ChatInHost } from '../lib/chatInHost.ts';
+import { openExpandedPage, startChatInHost, type ChatInHost } from '../lib/chatInHost.ts';
 import { screenshot, waitFor } from '../lib/display.ts';
 import { pointerClick } from '../lib/pointer.ts';
 import { findByRole, findBySelector, queryByRole, type Found } from '../lib/screen.ts';
@@ -33,10 +33,7 @@ describe('Users & Roles in the desktop host', () => {
 
   beforeAll(async () => {
     chat = await startChatInHost('aaron@lumen.example');
-    await press('button', 'Expand');
-    await waitFor('the expanded panel', async () => (await chat.panel.evaluate<number>('innerWidth')) > 900 || undefined);
-    await press('link', 'Users & Roles');
-    await findByRole(chat.panel, 'heading', 'Users & Roles');
+    await openExpandedPage(chat, 'Users & Roles');
   });
   afterAll(async () => {
     await chat?.stop();

@@ -7,7 +7,8 @@ import path from 'node:path';
 import { createServer, type DevServer } from '../../../devserver/src/server.ts';
 import { signInPeer, type ChatPeer } from '../web/chatExchange.ts';
 import type { PageSession } from './cdp.ts';
-import type { PageWindow } from './pointer.ts';
+import { pointerClick, type PageWindow } from './pointer.ts';
+import { findByRole } from './screen.ts';
 import { cardSettled } from './chatPage.ts';
 import { startDisplay, typeKeys, visibleWindows, waitFor, xdotool, type VirtualDisplay } from './display.ts';
 import { launchHost, newProfile, type HostProfile, type RunningHost } from './host.ts';
@@ -39,6 +40,17 @@ export interface ChatInHostOptions {
   readonly tours?: readonly string[];
   /** Prepares the host's private home (installed application entries, say) before the host starts. */
   readonly beforeLaunch?: (profile: HostProfile) => void;
+}
+
+/**
+ * Expands the panel from its title bar, as a person does for a page that
+ * wants room, and opens the page `name` from the navigation with the X pointer.
+ */
+export async function openExpandedPage(chat: ChatInHost, name: string): Promise<void> {
+  await pointerClick(chat.panelWindow(), await findByRole(chat.panel, 'button', 'Expand'));
+  await waitFor('the expanded panel', async () => (await chat.panel.evaluate<number>('innerWidth')) > 900 || undefined);
+  await pointerClick(chat.panelWindow(), await findByRole(chat.panel, 'link', name));
+  await findByRole(chat.panel, 'heading', name);
 }
 
 /** Starts the server, a display and the host, and signs the panel in as `email` with the tours seen. */
