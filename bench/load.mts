@@ -340,6 +340,9 @@ function result(run: Run): Result {
 }
 
 const dataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'zelvo-load-'));
+// The machine's other work changes both servers' figures (on two CPUs, mostly the chat server's,
+// which needs more CPU per message): printed so a run can be read against its conditions.
+const loadBefore = os.loadavg()[0]!;
 const results: [string, Result][] = [];
 const targets: Target[] = [];
 try {
@@ -377,7 +380,8 @@ const rows: [string, (r: Result) => string][] = [
 ];
 console.log(
   `${CLIENTS} WebSocket clients in ${GROUPS} groups per server; ${MESSAGES} messages each in ${ROUNDS} rounds taken in turns, after ${WARM_UP} to warm up; ` +
-    `${IN_FLIGHT} posts in flight; ${os.cpus().length} CPUs, Node ${process.version}`,
+    `${IN_FLIGHT} posts in flight; ${os.cpus().length} CPUs, Node ${process.version}; ` +
+    `load average ${loadBefore.toFixed(1)} before the run, ${os.loadavg()[0]!.toFixed(1)} after`,
 );
 const width = Math.max(...rows.map(([label]) => label.length));
 console.log(`${''.padEnd(width)}  ${results.map(([name]) => name.padStart(14)).join('')}`);
