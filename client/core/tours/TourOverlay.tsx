@@ -14,6 +14,9 @@ function measure(selector: string): AnchorBox | null {
   return { top: box.top, left: box.left, right: box.right, bottom: box.bottom };
 }
 
+const sameBox = (a: AnchorBox | null, b: AnchorBox | null) =>
+  a === b || (a !== null && b !== null && a.top === b.top && a.left === b.left && a.right === b.right && a.bottom === b.bottom);
+
 /** The spotlight around the current step's anchor and the step's tooltip. */
 export function TourOverlay({ tour }: { tour: TourControls }) {
   const { currentStep, stepIndex, totalSteps } = tour;
@@ -27,16 +30,38 @@ export function TourOverlay({ tour }: { tour: TourControls }) {
       setAnchor(null);
       return;
     }
+    let frame = 0;
     const update = () => {
-      setAnchor(measure(selector));
-      setViewport({ width: window.innerWidth, height: window.innerHeight });
+      frame = 0;
+      const box = measure(selector);
+      setAnchor((shown) => (sameBox(shown, box) ? shown : box));
+      const { innerWidth: width, innerHeight: height } = window;
+      setViewport((shown) => (shown.width === width && shown.height === height ? shown : { width, height }));
+    };
+    // A page can still be filling in around the anchor (a bar arriving above it, a card growing
+    // open), so the anchor moves without a resize or a scroll: measured again once per frame
+    // after any change to the page, and when the anchor itself changes size.
+    const soon = () => {
+      if (frame === 0) frame = requestAnimationFrame(update);
     };
     update();
     window.addEventListener('resize', update);
     window.addEventListener('scroll', update, true);
+    document.addEventListener('transitionend', soon, true);
+    document.addEventListener('animationend', soon, true);
+    const changes = new MutationObserver(soon);
+    changes.observe(document.body, { childList: true, subtree: true, attributes: true, characterData: true });
+    const element = document.querySelector(selector);
+    const sizes = typeof ResizeObserver === 'undefined' || element === null ? null : new ResizeObserver(soon);
+    if (sizes !== null && element !== null) sizes.observe(element);
     return () => {
       window.removeEventListener('resize', update);
       window.removeEventListener('scroll', update, true);
+      document.removeEventListener('transitionend', soon, true);
+      document.removeEventListener('animationend', soon, true);
+      changes.disconnect();
+      sizes?.disconnect();
+      cancelAnimationFrame(frame);
     };
   }, [selector]);
 

@@ -136,6 +136,16 @@ describe('guided tours', () => {
     expect(await stepCounter('Step 2 of 2')).toBeInTheDocument();
   });
 
+  it('follows its anchor when the page moves it without a resize or a scroll', async () => {
+    renderTours(['team-chat'], 'chat');
+    await stepCounter('Step 1 of 2');
+    // Placed below the anchor: 8 px under its bottom edge.
+    expect(tooltip().style.top).toBe('110px');
+    // A bar arriving above the anchor pushes it down by 48 px.
+    act(() => document.querySelector('[data-tour="chat-new"]')!.setAttribute('data-box', '300 118 120 32'));
+    await waitFor(() => expect(tooltip().style.top).toBe('158px'));
+  });
+
   it('starts again at the next load of the user when recording the completion failed', async () => {
     server.on('POST /auth/me/tours/chat-page/complete', () => Response.json({ error: 'down' }, { status: 503 }));
     renderTours(['team-chat'], 'chat');

@@ -22,14 +22,25 @@ const refused = (error: string) => Response.json({ error }, { status: 409 });
 
 let server: FakeServer;
 
-async function openPage(options: { path?: string; boards?: Board[]; sprints?: Sprint[]; tasks?: Task[]; projectOptions?: unknown } = {}) {
+interface PageOptions {
+  path?: string;
+  boards?: Board[];
+  sprints?: Sprint[] | (() => Promise<Response>);
+  tasks?: Task[];
+  projectOptions?: unknown;
+  toursSeen?: string[];
+}
+
+async function openPage(options: PageOptions = {}) {
   tokenStore.set('tok');
-  server.on('GET /auth/me', Response.json(makeUser({ id: 'me', fullName: 'Ada Lovelace' })));
+  const tours = options.toursSeen === undefined ? {} : { toursSeen: options.toursSeen };
+  server.on('GET /auth/me', Response.json(makeUser({ id: 'me', fullName: 'Ada Lovelace', ...tours })));
   server.on('GET /api/scrum/boards', ok(options.boards ?? BOARDS));
   server.on('GET /api/chat/users', ok([{ id: 'u-2', fullName: 'Zoe Park', avatarUrl: null }]));
   server.on('GET /api/scrum/project-options', ok(options.projectOptions ?? { available: true, projects: [], spaces: [] }));
   for (const board of options.boards ?? BOARDS) {
-    server.on(`GET /api/scrum/boards/${board.id}/sprints`, ok(options.sprints ?? SPRINTS));
+    const sprints = options.sprints ?? SPRINTS;
+    server.on(`GET /api/scrum/boards/${board.id}/sprints`, typeof sprints === 'function' ? sprints : ok(sprints));
     server.on(`GET /api/scrum/boards/${board.id}/items`, ok(options.tasks ?? TASKS));
   }
   renderClient({ path: options.path ?? '/scrum', pages: { ...testPages, scrum: <ScrumPage /> } });
@@ -71,10 +82,24 @@ beforeEach(() => {
 });
 afterEach(() => {
   vi.unstubAllGlobals();
+  vi.restoreAllMocks();
   localStorage.clear();
 });
 
 describe('Scrum Board: opening', () => {
+  it('starts its tour at the sprint bar when the sprints arrive after the board', async () => {
+    // Every element has a box, as in a browser; the test DOM lays nothing out.
+    vi.spyOn(Element.prototype, 'getBoundingClientRect').mockReturnValue(DOMRect.fromRect({ x: 10, y: 10, width: 100, height: 30 }));
+    let answerSprints = (_: Response) => undefined as void;
+    const sprintsLater = new Promise<Response>((resolve) => (answerSprints = resolve));
+    await openPage({ toursSeen: ['team-chat'], sprints: () => sprintsLater });
+    await screen.findByRole('heading', { name: 'Scrum Board' });
+    answerSprints(ok(SPRINTS));
+    const tooltip = await screen.findByRole('dialog');
+    expect(within(tooltip).getByText('Step 1 of 3')).toBeInTheDocument();
+    expect(within(tooltip).getByRole('heading', { name: 'Sprints and backlog' })).toBeInTheDocument();
+  });
+
   it('opens the board from the address on its active sprint, the columns in sortOrder, the project link beside it', async () => {
     await openPage({ path: '/scrum?board=b-2' });
     await screen.findByRole('button', { name: 'Open task Task t1' });

@@ -296,6 +296,12 @@ export function ScrumPage() {
   useEffect(() => {
     if (panelGone) setOpenTaskId(null);
   }, [panelGone]);
+  // The tour starts once the sprint bar, its first anchor, is on the page (a tour passes over
+  // anchors that are missing), and then stays through switches of board.
+  const [tourReady, setTourReady] = useState(false);
+  useEffect(() => {
+    if (view !== null) setTourReady(true);
+  }, [view]);
 
   const setLayout = (next: Layout) => {
     setLayoutState(next);
@@ -362,7 +368,7 @@ export function ScrumPage() {
         )}
         <ProjectLink board={board} controller={controller} onConnect={() => setDialog('connect')} />
         <span className={styles.spacer} />
-        <PageTour tourId={SCRUM_PAGE_TOUR.id} steps={SCRUM_PAGE_TOUR.steps} />
+        {tourReady && <PageTour tourId={SCRUM_PAGE_TOUR.id} steps={SCRUM_PAGE_TOUR.steps} />}
         <button type="button" className={styles.secondary} onClick={() => setDialog('new-board')}>
           <PlusIcon size={14} /> Board
         </button>
