@@ -44,6 +44,13 @@ export function TourOverlay({ tour }: { tour: TourControls }) {
     const soon = () => {
       if (frame === 0) frame = requestAnimationFrame(update);
     };
+    const element = document.querySelector(selector);
+    // An anchor below the fold (the settings' Appearance card on a short screen) is brought into
+    // view, so the step points at something the person can see; the scroll then measures again.
+    const box = element?.getBoundingClientRect();
+    if (element && box && box.width > 0 && (box.top < 0 || box.bottom > window.innerHeight)) {
+      element.scrollIntoView?.({ block: 'center', inline: 'nearest' });
+    }
     update();
     window.addEventListener('resize', update);
     window.addEventListener('scroll', update, true);
@@ -51,7 +58,6 @@ export function TourOverlay({ tour }: { tour: TourControls }) {
     document.addEventListener('animationend', soon, true);
     const changes = new MutationObserver(soon);
     changes.observe(document.body, { childList: true, subtree: true, attributes: true, characterData: true });
-    const element = document.querySelector(selector);
     const sizes = typeof ResizeObserver === 'undefined' || element === null ? null : new ResizeObserver(soon);
     if (sizes !== null && element !== null) sizes.observe(element);
     return () => {

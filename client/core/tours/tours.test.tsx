@@ -146,6 +146,28 @@ describe('guided tours', () => {
     await waitFor(() => expect(tooltip().style.top).toBe('158px'));
   });
 
+  it('brings an anchor outside the window into view, and leaves one inside it where it is', async () => {
+    const scrolled: string[] = [];
+    Element.prototype.scrollIntoView = function (this: Element) {
+      scrolled.push(this.getAttribute('data-tour') ?? '');
+    };
+    try {
+      renderTours(['team-chat'], 'chat', (
+        <>
+          <Anchor name="chat-new" box="300 70 120 32" />
+          <Anchor name="chat-composer" box="300 2000 600 60" />
+        </>
+      ));
+      await stepCounter('Step 1 of 2');
+      await userEvent.click(screen.getByRole('button', { name: 'Next' }));
+      await stepCounter('Step 2 of 2');
+      expect(scrolled).toEqual(['chat-composer']);
+    } finally {
+      // The test DOM has no scrolling of its own.
+      delete (Element.prototype as Partial<Element>).scrollIntoView;
+    }
+  });
+
   it('starts again at the next load of the user when recording the completion failed', async () => {
     server.on('POST /auth/me/tours/chat-page/complete', () => Response.json({ error: 'down' }, { status: 503 }));
     renderTours(['team-chat'], 'chat');
