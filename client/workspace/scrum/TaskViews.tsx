@@ -244,12 +244,12 @@ export function BoardView({ tasks, onOpen, onMove, quickAdd, setQuickAdd, onAdd 
             }}
             onDrop={(event) => drop(event, status)}
           >
-            <h3 className={styles.columnHead}>
+            <h2 className={styles.columnHead}>
               <StatusMark status={status} />
               {STATUS_LABELS[status]}
               <span className={styles.count}>{column.length}</span>
               {points > 0 && <span className={styles.points}>{points} pts</span>}
-            </h3>
+            </h2>
             <div className={styles.cards}>
               {column.length === 0 && target === null && <p className={styles.dropHere}>Drop tasks here</p>}
               {shownCards.map((task, index) => (
@@ -282,11 +282,11 @@ export function ListView({ tasks, backlog, onOpen, onToggleDone, quickAdd, setQu
         const group = tasks.filter((task) => task.status === status);
         return (
           <section key={status} className={styles.group} aria-label={STATUS_LABELS[status]}>
-            <h3 className={styles.columnHead}>
+            <h2 className={styles.columnHead}>
               <StatusMark status={status} />
               {STATUS_LABELS[status]}
               <span className={styles.count}>{group.length}</span>
-            </h3>
+            </h2>
             <ul className={styles.rows}>
               {group.map((task) => (
                 <li key={task.id} className={styles.row}>
