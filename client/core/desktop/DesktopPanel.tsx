@@ -165,7 +165,8 @@ export function DesktopPanel({ children, bridge = defaultBridge }: DesktopPanelP
   return (
     <LazyMotion features={domAnimation}>
       <div className={styles.window}>
-        <m.div className={styles.card} style={{ opacity, scale, borderRadius: radius, transformOrigin: origin }}>
+        {/* The card is the tours' stage: the window around it is see-through, and the pointer passes through there. */}
+        <m.div className={styles.card} style={{ opacity, scale, borderRadius: radius, transformOrigin: origin }} data-tour-stage="">
           <TitleBar
             expanded={expanded}
             onClose={() => void sequences.close()}

@@ -1,4 +1,4 @@
-import { useId, useLayoutEffect, useState } from 'react';
+import { useId, useLayoutEffect, useRef, useState } from 'react';
 import { createPortal } from 'react-dom';
 import { placeTooltip, type AnchorBox } from './placement';
 import type { TourControls } from './useTour';
@@ -17,13 +17,38 @@ function measure(selector: string): AnchorBox | null {
 const sameBox = (a: AnchorBox | null, b: AnchorBox | null) =>
   a === b || (a !== null && b !== null && a.top === b.top && a.left === b.left && a.right === b.right && a.bottom === b.bottom);
 
+/** Marks the element a tour is drawn within, where that is less than the window (the desktop panel's card). */
+const TOUR_STAGE_ATTRIBUTE = 'data-tour-stage';
+
+/**
+ * The part of the window a tour may use: the marked stage when there is one, else the window.
+ * The desktop panel's window is larger than its card (the docked bubble and a see-through
+ * margin, where the pointer passes through to the desktop), so a tooltip or dimming placed
+ * there would be out of reach or drawn over the desktop.
+ */
+function measureStage(): AnchorBox & { radius: string } {
+  const element = document.querySelector(`[${TOUR_STAGE_ATTRIBUTE}]`);
+  const box = element?.getBoundingClientRect();
+  if (element && box && box.width > 0 && box.height > 0) {
+    return { top: box.top, left: box.left, right: box.right, bottom: box.bottom, radius: getComputedStyle(element).borderRadius };
+  }
+  return { top: 0, left: 0, right: window.innerWidth, bottom: window.innerHeight, radius: '0px' };
+}
+
 /** The spotlight around the current step's anchor and the step's tooltip. */
 export function TourOverlay({ tour }: { tour: TourControls }) {
   const { currentStep, stepIndex, totalSteps } = tour;
   const selector = currentStep?.selector ?? null;
   const titleId = useId();
   const [anchor, setAnchor] = useState<AnchorBox | null>(null);
-  const [viewport, setViewport] = useState({ width: window.innerWidth, height: window.innerHeight });
+  const [stage, setStage] = useState(measureStage);
+  const tooltipRef = useRef<HTMLElement>(null);
+  const [tooltipHeight, setTooltipHeight] = useState(0);
+  // Drawn once, the tooltip's height is known and it is placed again wholly inside, before the frame is painted.
+  useLayoutEffect(() => {
+    const drawn = tooltipRef.current?.offsetHeight ?? 0;
+    if (drawn !== tooltipHeight) setTooltipHeight(drawn);
+  }, [tooltipHeight, stepIndex, anchor, stage]);
 
   useLayoutEffect(() => {
     if (selector === null) {
@@ -35,8 +60,8 @@ export function TourOverlay({ tour }: { tour: TourControls }) {
       frame = 0;
       const box = measure(selector);
       setAnchor((shown) => (sameBox(shown, box) ? shown : box));
-      const { innerWidth: width, innerHeight: height } = window;
-      setViewport((shown) => (shown.width === width && shown.height === height ? shown : { width, height }));
+      const area = measureStage();
+      setStage((shown) => (sameBox(shown, area) && shown.radius === area.radius ? shown : area));
     };
     // A page can still be filling in around the anchor (a bar arriving above it, a card growing
     // open), so the anchor moves without a resize or a scroll: measured again once per frame
@@ -72,22 +97,28 @@ export function TourOverlay({ tour }: { tour: TourControls }) {
   }, [selector]);
 
   if (currentStep === null || anchor === null) return null;
-  const position = placeTooltip(anchor, viewport, currentStep.placement);
+  // Everything below is placed within the stage, in the stage's own coordinates.
+  const inStage = { top: anchor.top - stage.top, left: anchor.left - stage.left, right: anchor.right - stage.left, bottom: anchor.bottom - stage.top };
+  const position = placeTooltip(inStage, { width: stage.right - stage.left, height: stage.bottom - stage.top }, currentStep.placement, tooltipHeight);
   const last = stepIndex === totalSteps - 1;
 
   return createPortal(
-    <>
+    <div
+      className={styles.stage}
+      style={{ top: stage.top, left: stage.left, width: stage.right - stage.left, height: stage.bottom - stage.top, borderRadius: stage.radius }}
+    >
       <div
         className={styles.spotlight}
         aria-hidden="true"
         style={{
-          top: anchor.top - SPOTLIGHT_PADDING,
-          left: anchor.left - SPOTLIGHT_PADDING,
-          width: anchor.right - anchor.left + 2 * SPOTLIGHT_PADDING,
-          height: anchor.bottom - anchor.top + 2 * SPOTLIGHT_PADDING,
+          top: inStage.top - SPOTLIGHT_PADDING,
+          left: inStage.left - SPOTLIGHT_PADDING,
+          width: inStage.right - inStage.left + 2 * SPOTLIGHT_PADDING,
+          height: inStage.bottom - inStage.top + 2 * SPOTLIGHT_PADDING,
         }}
       />
       <section
+        ref={tooltipRef}
         role="dialog"
         aria-labelledby={titleId}
         className={styles.tooltip}
@@ -117,7 +148,7 @@ export function TourOverlay({ tour }: { tour: TourControls }) {
           </span>
         </div>
       </section>
-    </>,
+    </div>,
     document.body,
   );
 }

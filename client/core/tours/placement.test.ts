@@ -50,5 +50,19 @@ describe('tooltip placement', () => {
     ] as const)('keeps 12 px from the edge for %s', (_name, anchor, placement, expected) => {
       expect(placeTooltip(anchor, wide, placement)).toMatchObject(expected);
     });
+
+    it.each([
+      ['a bottom step with room below', box(100, 100), 'bottom', { placement: 'bottom', top: 148 }],
+      ['a bottom step without room below: above', box(100, 600), 'bottom', { placement: 'top', bottom: 208 }],
+      ['a top step without room above: below', box(100, 150), 'top', { placement: 'bottom', top: 198 }],
+      ['a bottom step with room on neither side: pushed up', box(100, 200, 100, 500), 'bottom', { placement: 'bottom', top: 800 - 12 - 200 }],
+      ['a top step with room on neither side: pushed down', box(100, 200, 100, 500), 'top', { placement: 'top', bottom: 800 - 12 - 200 }],
+    ] as const)('keeps the whole of a 200 px tall tooltip on screen for %s', (_name, anchor, placement, expected) => {
+      expect(placeTooltip(anchor, wide, placement, 200)).toMatchObject(expected);
+    });
+
+    it('lets a tooltip taller than the screen start at the top margin and scroll inside', () => {
+      expect(placeTooltip(box(100, 600), wide, 'bottom', 2000)).toMatchObject({ top: 12, maxHeight: 776 });
+    });
   });
 });

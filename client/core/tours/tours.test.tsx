@@ -168,6 +168,20 @@ describe('guided tours', () => {
     }
   });
 
+  it('keeps the tooltip within a marked stage, such as the desktop panel’s card, rather than the whole window', async () => {
+    renderTours(['team-chat'], 'chat', (
+      <div data-tour-stage="" data-box="20 20 400 560">
+        <Anchor name="chat-new" box="380 40 30 20" />
+      </div>
+    ));
+    await stepCounter('Step 1 of 2');
+    // In the stage's own coordinates: 320 px wide, pushed left to end 12 px inside its right edge (400 − 320 − 12).
+    expect(tooltip().style.left).toBe('68px');
+    expect(tooltip().style.top).toBe('48px');
+    const stage = tooltip().parentElement!;
+    expect([stage.style.left, stage.style.top, stage.style.width, stage.style.height]).toEqual(['20px', '20px', '400px', '560px']);
+  });
+
   it('starts again at the next load of the user when recording the completion failed', async () => {
     server.on('POST /auth/me/tours/chat-page/complete', () => Response.json({ error: 'down' }, { status: 503 }));
     renderTours(['team-chat'], 'chat');
