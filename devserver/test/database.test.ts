@@ -2,7 +2,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { afterAll, describe, expect, it } from 'vitest';
-import { openDatabase } from '../src/db/open.js';
+import { openDatabase, WAL_SIZE_LIMIT_BYTES } from '../src/db/open.js';
 import { PRIYA, startTestServer } from './support/server.js';
 
 const dataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'zelvo-statements-'));
@@ -55,6 +55,32 @@ describe('checkpoints of the write-ahead log', () => {
       expect(fs.existsSync(`${file}-wal`)).toBe(false);
     } finally {
       fs.rmSync(t.dataDir, { recursive: true, force: true });
+    }
+  });
+});
+
+describe('the write-ahead log file', () => {
+  it('is cut back to its limit when it starts over after a long run of writes', () => {
+    expect(db.pragma('journal_size_limit', { simple: true })).toBe(WAL_SIZE_LIMIT_BYTES);
+
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'zelvo-wal-'));
+    const limit = 64 * 1024;
+    const small = openDatabase(folder, limit);
+    const wal = path.join(folder, 'zelvo.sqlite-wal');
+    try {
+      small.pragma('wal_autocheckpoint = 0'); // as under the server, whose checkpoints run on a thread of their own
+      small.exec('CREATE TABLE filler (text TEXT)');
+      const add = small.prepare('INSERT INTO filler VALUES (?)');
+      // Writes with no pause between them: nothing checkpoints, and the log grows.
+      for (let i = 0; i < 300; i++) add.run('x'.repeat(2000));
+      expect(fs.statSync(wal).size).toBeGreaterThan(10 * limit);
+      // The checkpoint catches up, and the next write starts the log over.
+      small.pragma('wal_checkpoint(PASSIVE)');
+      add.run('after the pause');
+      expect(fs.statSync(wal).size).toBeLessThanOrEqual(limit);
+    } finally {
+      small.close();
+      fs.rmSync(folder, { recursive: true, force: true });
     }
   });
 });

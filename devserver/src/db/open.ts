@@ -31,12 +31,20 @@ function prepareOnce(db: Db): void {
   }) as Db['prepare'];
 }
 
+/**
+ * The size the write-ahead log file is cut back to when it starts over. Under a long stream of
+ * writes with no pause the checkpoints never catch up and the log keeps growing (tens of MB in a
+ * load run); without a limit the file then keeps that size for good.
+ */
+export const WAL_SIZE_LIMIT_BYTES = 64 * 1024 * 1024;
+
 /** Opens (and on first use creates) the server's database in the data folder, brought up to the current layout. */
-export function openDatabase(dataDir: string): Db {
+export function openDatabase(dataDir: string, walSizeLimitBytes = WAL_SIZE_LIMIT_BYTES): Db {
   const db = new Database(path.join(dataDir, 'zelvo.sqlite'));
   db.pragma('journal_mode = WAL');
   db.pragma('synchronous = NORMAL');
   db.pragma('busy_timeout = 5000');
+  db.pragma(`journal_size_limit = ${Math.trunc(walSizeLimitBytes)}`);
   try {
     migrate(db);
   } catch (error) {
