@@ -1,18 +1,10 @@
 import { useId, useLayoutEffect, useRef, useState } from 'react';
 import { createPortal } from 'react-dom';
 import { placeTooltip, type AnchorBox } from './placement';
-import type { TourControls } from './useTour';
+import { shownBox, type TourControls } from './useTour';
 import styles from './TourOverlay.module.css';
 
 const SPOTLIGHT_PADDING = 8;
-
-function measure(selector: string): AnchorBox | null {
-  const element = document.querySelector(selector);
-  if (element === null) return null;
-  const box = element.getBoundingClientRect();
-  if (box.width <= 0 || box.height <= 0) return null;
-  return { top: box.top, left: box.left, right: box.right, bottom: box.bottom };
-}
 
 const sameBox = (a: AnchorBox | null, b: AnchorBox | null) =>
   a === b || (a !== null && b !== null && a.top === b.top && a.left === b.left && a.right === b.right && a.bottom === b.bottom);
@@ -28,10 +20,8 @@ const TOUR_STAGE_ATTRIBUTE = 'data-tour-stage';
  */
 function measureStage(): AnchorBox & { radius: string } {
   const element = document.querySelector(`[${TOUR_STAGE_ATTRIBUTE}]`);
-  const box = element?.getBoundingClientRect();
-  if (element && box && box.width > 0 && box.height > 0) {
-    return { top: box.top, left: box.left, right: box.right, bottom: box.bottom, radius: getComputedStyle(element).borderRadius };
-  }
+  const box = shownBox(element);
+  if (element !== null && box !== null) return { ...box, radius: getComputedStyle(element).borderRadius };
   return { top: 0, left: 0, right: window.innerWidth, bottom: window.innerHeight, radius: '0px' };
 }
 
@@ -58,7 +48,7 @@ export function TourOverlay({ tour }: { tour: TourControls }) {
     let frame = 0;
     const update = () => {
       frame = 0;
-      const box = measure(selector);
+      const box = shownBox(document.querySelector(selector));
       setAnchor((shown) => (sameBox(shown, box) ? shown : box));
       const area = measureStage();
       setStage((shown) => (sameBox(shown, area) && shown.radius === area.radius ? shown : area));
@@ -72,8 +62,8 @@ export function TourOverlay({ tour }: { tour: TourControls }) {
     const element = document.querySelector(selector);
     // An anchor below the fold (the settings' Appearance card on a short screen) is brought into
     // view, so the step points at something the person can see; the scroll then measures again.
-    const box = element?.getBoundingClientRect();
-    if (element && box && box.width > 0 && (box.top < 0 || box.bottom > window.innerHeight)) {
+    const box = shownBox(element);
+    if (element !== null && box !== null && (box.top < 0 || box.bottom > window.innerHeight)) {
       element.scrollIntoView?.({ block: 'center', inline: 'nearest' });
     }
     update();

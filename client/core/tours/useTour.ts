@@ -1,12 +1,18 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
+import type { AnchorBox } from './placement';
 import type { TourStep } from './tourSteps';
+
+/** The element's box on the page, when it is there with a box of some size. */
+export function shownBox(element: Element | null): AnchorBox | null {
+  if (element === null) return null;
+  const box = element.getBoundingClientRect();
+  if (box.width <= 0 || box.height <= 0) return null;
+  return { top: box.top, left: box.left, right: box.right, bottom: box.bottom };
+}
 
 /** An anchor counts only when it is on the page with a box of some size. */
 export function isAnchorVisible(selector: string): boolean {
-  const element = document.querySelector(selector);
-  if (element === null) return false;
-  const box = element.getBoundingClientRect();
-  return box.width > 0 && box.height > 0;
+  return shownBox(document.querySelector(selector)) !== null;
 }
 
 export interface TourControls {
