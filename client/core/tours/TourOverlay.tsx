@@ -60,10 +60,12 @@ export function TourOverlay({ tour }: { tour: TourControls }) {
       if (frame === 0) frame = requestAnimationFrame(update);
     };
     const element = document.querySelector(selector);
-    // An anchor below the fold (the settings' Appearance card on a short screen) is brought into
-    // view, so the step points at something the person can see; the scroll then measures again.
+    // An anchor below the fold of the stage (the settings' Appearance card on a short screen, or
+    // below the panel's card) is brought into view, so the step points at something the person
+    // can see; the scroll then measures again.
     const box = shownBox(element);
-    if (element !== null && box !== null && (box.top < 0 || box.bottom > window.innerHeight)) {
+    const area = measureStage();
+    if (element !== null && box !== null && (box.top < area.top || box.bottom > area.bottom)) {
       element.scrollIntoView?.({ block: 'center', inline: 'nearest' });
     }
     update();

@@ -168,6 +168,24 @@ describe('guided tours', () => {
     }
   });
 
+  it('brings into view an anchor below the fold of a marked stage, though still inside the window', async () => {
+    const scrolled: string[] = [];
+    Element.prototype.scrollIntoView = function (this: Element) {
+      scrolled.push(this.getAttribute('data-tour') ?? '');
+    };
+    try {
+      renderTours(['team-chat'], 'chat', (
+        <div data-tour-stage="" data-box="0 0 400 500">
+          <Anchor name="chat-new" box="300 550 60 30" />
+        </div>
+      ));
+      await stepCounter('Step 1 of 2');
+      expect(scrolled).toEqual(['chat-new']);
+    } finally {
+      delete (Element.prototype as Partial<Element>).scrollIntoView;
+    }
+  });
+
   it('keeps the tooltip within a marked stage, such as the desktop panel’s card, rather than the whole window', async () => {
     renderTours(['team-chat'], 'chat', (
       <div data-tour-stage="" data-box="20 20 400 560">
