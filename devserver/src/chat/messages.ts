@@ -2,7 +2,7 @@ import { randomUUID } from 'node:crypto';
 import type { FastifyInstance } from 'fastify';
 import { currentUser, type AppContext } from '../context.js';
 import { badRequest, forbidden, notFound } from '../http/errors.js';
-import { arrayOf, id, object, optional, parseBody, parseId, str } from '../http/validate.js';
+import { arrayOf, id, object, optional, parseBody, parseId, str, type Check } from '../http/validate.js';
 import { CHAT } from '../auth/access.js';
 import { dropOrphanBlobs } from './blobs.js';
 import {
@@ -19,6 +19,13 @@ import {
 export const MAX_BODY = 10_000;
 const MAX_ATTACHMENTS = 20;
 
+const UUID_PATTERN = /^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$/i;
+/** The id a sender's client gives its message, so that a repeated post is known as one. */
+const clientId: Check<string> = (value, name) => {
+  if (typeof value !== 'string' || !UUID_PATTERN.test(value)) throw badRequest(`${name} must be a UUID.`);
+  return value.toLowerCase();
+};
+
 interface MessageTarget {
   id: string;
   channel_id: string;
@@ -30,7 +37,14 @@ interface MessageTarget {
  * Posts a message into a channel: the one place that writes messages, used for sending
  * and for sharing. The caller has checked membership; attachments are rows to move in.
  */
-type StoreMessage = (messageId: string, channelId: string, authorId: string, body: string | null, attachmentIds: string[]) => void;
+type StoreMessage = (
+  messageId: string,
+  channelId: string,
+  authorId: string,
+  body: string | null,
+  attachmentIds: string[],
+  clientMessageId: string | null,
+) => string;
 /** Each server's message-storing transaction, made once: making one costs more than running it. */
 const storing = new WeakMap<AppContext, StoreMessage>();
 
@@ -38,14 +52,21 @@ function messageStore(ctx: AppContext): StoreMessage {
   let store = storing.get(ctx);
   if (store === undefined) {
     const { db } = ctx;
-    const insert = db.prepare('INSERT INTO messages (id, channel_id, author_id, body, created_at) VALUES (?, ?, ?, ?, ?)');
+    const insert = db.prepare('INSERT INTO messages (id, channel_id, author_id, body, created_at, client_message_id) VALUES (?, ?, ?, ?, ?, ?)');
+    const earlier = db.prepare('SELECT id FROM messages WHERE channel_id = ? AND author_id = ? AND client_message_id = ?').pluck();
     const attach = db.prepare('UPDATE attachments SET message_id = ?, channel_id = ?, position = ?, created_at = ? WHERE id = ?');
     const markRead = db.prepare('UPDATE channel_members SET last_read_seq = ? WHERE channel_id = ? AND user_id = ?');
-    store = db.transaction((messageId: string, channelId: string, authorId: string, body: string | null, attachmentIds: string[]) => {
-      const { lastInsertRowid } = insert.run(messageId, channelId, authorId, body, ctx.stamp.next());
+    store = db.transaction((messageId: string, channelId: string, authorId: string, body: string | null, attachmentIds: string[], clientMessageId: string | null) => {
+      // Looked up and inserted in one transaction (and held by a unique index): one row per sender's client id.
+      if (clientMessageId !== null) {
+        const stored = earlier.get(channelId, authorId, clientMessageId) as string | undefined;
+        if (stored !== undefined) return stored;
+      }
+      const { lastInsertRowid } = insert.run(messageId, channelId, authorId, body, ctx.stamp.next(), clientMessageId);
       attachmentIds.forEach((attachmentId, position) => attach.run(messageId, channelId, position, ctx.stamp.next(), attachmentId));
       // The author has read their own message.
       markRead.run(lastInsertRowid, channelId, authorId);
+      return messageId;
     });
     storing.set(ctx, store);
   }
@@ -61,12 +82,35 @@ export function postMessage(
   attachmentIds: string[],
   recipients: string[] = memberIds(ctx, channel.id),
 ): MessageRecord {
+  return storeMessage(ctx, channel, authorId, body, attachmentIds, recipients, null).message;
+}
+
+/** `postMessage` with the sender's client id: a repeated id answers the stored message, told to nobody again. */
+function storeMessage(
+  ctx: AppContext,
+  channel: ChannelRow,
+  authorId: string,
+  body: string | null,
+  attachmentIds: string[],
+  recipients: string[],
+  clientMessageId: string | null,
+): { message: MessageRecord; repeated: boolean } {
   const messageId = randomUUID();
-  messageStore(ctx)(messageId, channel.id, authorId, body, attachmentIds);
+  const storedId = messageStore(ctx)(messageId, channel.id, authorId, body, attachmentIds, clientMessageId);
+  if (storedId !== messageId) return { message: messageById(ctx, storedId)!, repeated: true };
   const message = messageById(ctx, messageId, attachmentIds.length > 0)!;
   ctx.emit(recipients, 'message', message);
   ctx.push.messagePosted(channel, recipients, message);
-  return message;
+  return { message, repeated: false };
+}
+
+/** The sender's message stored under their client's id in the channel, if any. */
+function messageByClientId(ctx: AppContext, channelId: string, authorId: string, clientMessageId: string): MessageRecord | null {
+  const stored = ctx.db
+    .prepare('SELECT id FROM messages WHERE channel_id = ? AND author_id = ? AND client_message_id = ?')
+    .pluck()
+    .get(channelId, authorId, clientMessageId) as string | undefined;
+  return stored === undefined ? null : messageById(ctx, stored);
 }
 
 function messageForMember(ctx: AppContext, messageId: string, userId: string): MessageTarget & { channel: ChannelRow } {
@@ -119,9 +163,14 @@ export function registerMessageRoutes(app: FastifyInstance, ctx: AppContext): vo
       {
         body: optional(str({ max: MAX_BODY })),
         attachments: optional(arrayOf(object({ id }), { max: MAX_ATTACHMENTS })),
+        clientMessageId: optional(clientId),
       },
       request.body,
     );
+    const clientMessageId = body.clientMessageId ?? null;
+    // A repeat of a post that was stored (its answer lost on the way): its attachments are no longer new uploads.
+    const repeated = clientMessageId === null ? null : messageByClientId(ctx, channel.id, user.id, clientMessageId);
+    if (repeated !== null) return reply.code(200).send({ data: repeated });
     requireActive(channel);
     const text = body.body?.trim() || null;
     const attachmentIds = [...new Set((body.attachments ?? []).map((entry) => entry.id))];
@@ -137,8 +186,8 @@ export function registerMessageRoutes(app: FastifyInstance, ctx: AppContext): vo
         .get(JSON.stringify(attachmentIds), user.id, user.companyId) as { n: number };
       if (n !== attachmentIds.length) throw badRequest('An attachment isn’t one of your new uploads. Upload it again.');
     }
-    const message = postMessage(ctx, channel, user.id, text, attachmentIds, recipients);
-    return reply.code(201).send({ data: message });
+    const stored = storeMessage(ctx, channel, user.id, text, attachmentIds, recipients, clientMessageId);
+    return reply.code(stored.repeated ? 200 : 201).send({ data: stored.message });
   });
 
   app.patch('/api/chat/messages/:messageId', CHAT, async (request) => {

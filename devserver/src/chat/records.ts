@@ -25,6 +25,7 @@ interface MessageRow {
   body: string | null;
   created_at: string;
   edited_at: string | null;
+  client_message_id: string | null;
 }
 
 interface AttachmentRow {
@@ -47,7 +48,7 @@ export function attachmentRecord(ctx: AppContext, row: AttachmentRow) {
 }
 
 const MESSAGE_COLUMNS = `m.seq, m.id, m.channel_id, m.author_id, u.full_name AS author_name,
-  u.avatar_name AS author_avatar, m.body, m.created_at, m.edited_at`;
+  u.avatar_name AS author_avatar, m.body, m.created_at, m.edited_at, m.client_message_id`;
 
 /** The attachment rows of the messages, in their order within each message. */
 function attachmentRows(ctx: AppContext, messageIds: string[]): AttachmentRow[] {
@@ -78,6 +79,8 @@ function messageRecords(ctx: AppContext, rows: MessageRow[], withAttachments = t
     attachments: byMessage.get(row.id) ?? [],
     createdAt: row.created_at,
     editedAt: row.edited_at,
+    // Only on messages whose sender's client gave one, so records of other messages keep their shape.
+    ...(row.client_message_id !== null ? { clientMessageId: row.client_message_id } : {}),
   }));
 }
 

@@ -111,6 +111,14 @@ export const MIGRATIONS: readonly Migration[] = [
       );
       CREATE INDEX library_removals_blob ON library_removals(blob_id);`,
   },
+  {
+    version: 10,
+    name: 'a message carries the id its sender’s client gave it, so a repeated post is answered with the stored one',
+    sql: `
+      ALTER TABLE messages ADD COLUMN client_message_id TEXT;
+      CREATE UNIQUE INDEX messages_client_id ON messages(channel_id, author_id, client_message_id)
+        WHERE client_message_id IS NOT NULL;`,
+  },
 ];
 
 export const LATEST_VERSION = MIGRATIONS.at(-1)!.version;
