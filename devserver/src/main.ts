@@ -34,7 +34,11 @@ const usage = `Usage: npm start -w devserver -- [options]
 Web push identity (environment only, so the private key stays out of process listings):
   ZELVO_VAPID_PUBLIC_KEY and ZELVO_VAPID_PRIVATE_KEY  the key pair, base64url (default: the pair
                       generated into the data folder on first start)
-  ZELVO_VAPID_SUBJECT a mailto: or https: contact for push services (default mailto:admin@localhost)`;
+  ZELVO_VAPID_SUBJECT a mailto: or https: contact for push services (default mailto:admin@localhost)
+
+Event stream timing (environment only, for tests that cannot wait for the real intervals):
+  ZELVO_STREAM_PING_MS       protocol ping interval; a client that misses one is dropped (default 30000)
+  ZELVO_STREAM_HEARTBEAT_MS  heartbeat event interval (default 25000)`;
 
 const { values } = parseArgs({
   options: {
@@ -106,6 +110,19 @@ if (!Number.isFinite(uploadIdleSeconds) || uploadIdleSeconds <= 0) {
   console.error(`--upload-idle must be a number of seconds above 0, not "${uploadIdleText}".`);
   process.exit(2);
 }
+function interval(raw: string | undefined, name: string): number | undefined {
+  if (raw === undefined || raw === '') return undefined;
+  const value = Number(raw);
+  if (!Number.isInteger(value) || value <= 0) {
+    console.error(`${name} must be a whole number of milliseconds above 0, not "${raw}".`);
+    process.exit(2);
+  }
+  return value;
+}
+const streamTiming = {
+  pingMs: interval(env.ZELVO_STREAM_PING_MS, 'ZELVO_STREAM_PING_MS'),
+  heartbeatMs: interval(env.ZELVO_STREAM_HEARTBEAT_MS, 'ZELVO_STREAM_HEARTBEAT_MS'),
+};
 const vapidPair = [env.ZELVO_VAPID_PUBLIC_KEY, env.ZELVO_VAPID_PRIVATE_KEY];
 if (vapidPair.filter(Boolean).length === 1) {
   console.error('Set both ZELVO_VAPID_PUBLIC_KEY and ZELVO_VAPID_PRIVATE_KEY, or neither.');
@@ -129,6 +146,7 @@ try {
     clientUrl,
     testMode,
     uploadIdleMs: uploadIdleSeconds * 1000,
+    streamTiming,
     seed: values['no-seed'] !== true,
     requestLog: values.quiet !== true,
     vapidKeys,

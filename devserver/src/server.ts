@@ -29,7 +29,7 @@ import { logRequests } from './http/requestLog.js';
 import { registerAnalyticsRoutes } from './monitor/analytics.js';
 import { registerMonitorRoutes } from './monitor/routes.js';
 import { Hub } from './realtime/hub.js';
-import { registerRealtimeRoute } from './realtime/route.js';
+import { registerRealtimeRoute, type StreamTiming } from './realtime/route.js';
 import { registerScrumRoutes } from './scrum/routes.js';
 import { seedDemoData } from './seed/seed.js';
 import { createProjectsApp } from './webapp/projects.js';
@@ -54,6 +54,8 @@ export interface ServerOptions {
   requestLog?: boolean;
   /** How long an upload may send nothing before it is answered 408 and its partial file removed. Default 30 s. */
   uploadIdleMs?: number;
+  /** The event stream's protocol ping and heartbeat event intervals; default 30 s and 25 s. */
+  streamTiming?: StreamTiming;
   /** Office suite for slide previews: a path, or null for none; default: found on PATH. */
   libreOffice?: string | null;
   /**
@@ -210,7 +212,7 @@ export function createServer(options: ServerOptions): DevServer {
     registerAnalyticsRoutes(scope, ctx);
     registerScrumRoutes(scope, ctx);
     registerCompanyRoutes(scope, ctx);
-    registerRealtimeRoute(scope, ctx, originCheck(corsOrigins, selfOrigins));
+    registerRealtimeRoute(scope, ctx, originCheck(corsOrigins, selfOrigins), options.streamTiming);
   });
   void app.register(async (scope) =>
     registerWebApp(scope, ctx, {

@@ -1,6 +1,7 @@
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { afterAll, beforeAll, describe, expect, it, vi } from 'vitest';
 import WebSocket from 'ws';
 import { TOKEN_LIFETIME_SECONDS } from '../src/auth/tokens.js';
+import { HEARTBEAT_INTERVAL_MS, PING_INTERVAL_MS } from '../src/realtime/route.js';
 import { AARON, HANA, MARCUS, PRIYA, startTestServer, type TestServer, type Json } from './support/server.js';
 
 let t: TestServer;
@@ -27,9 +28,9 @@ function upgradeStatus(address: string, headers: Record<string, string> = {}): P
   });
 }
 
-function connect(token: string): Promise<Listener> {
+function connect(token: string, on: TestServer = t, options: WebSocket.ClientOptions = {}): Promise<Listener> {
   return new Promise((resolve, reject) => {
-    const socket = new WebSocket(`${t.server.url.replace(/^http/, 'ws')}/ws/chat?token=${encodeURIComponent(token)}`);
+    const socket = new WebSocket(`${on.server.url.replace(/^http/, 'ws')}/ws/chat?token=${encodeURIComponent(token)}`, options);
     const listener: Listener = { socket, frames: [] };
     socket.on('message', (raw) => listener.frames.push(JSON.parse(String(raw))));
     socket.once('open', () => resolve(listener));
@@ -224,5 +225,55 @@ describe('event fan-out to the members concerned', () => {
     });
     // The seed already holds this direct message, so it is found, not created.
     expect(direct).toEqual({ a: [], b: ['message'], c: ['message'] });
+  });
+});
+
+describe('a connection that goes quiet', () => {
+  // Only the intervals are fake, so the sockets still talk for real between two ticks.
+  let quiet: TestServer;
+  let token: string;
+  beforeAll(async () => {
+    vi.useFakeTimers({ toFake: ['setInterval', 'clearInterval'] });
+    quiet = await startTestServer();
+    token = await quiet.signIn(PRIYA);
+  });
+  afterAll(async () => {
+    await quiet.close();
+    vi.useRealTimers();
+  });
+
+  it('gets a heartbeat event every 25 s that a page can read', async () => {
+    const listener = await connect(token, quiet);
+    const beats = () => listener.frames.filter((f) => f.type === 'heartbeat');
+    vi.advanceTimersByTime(HEARTBEAT_INTERVAL_MS - 1);
+    vi.advanceTimersByTime(1);
+    await expect.poll(() => beats().length).toBe(1);
+    vi.advanceTimersByTime(HEARTBEAT_INTERVAL_MS);
+    await expect.poll(() => beats().length).toBe(2);
+    expect(beats()[0]).toEqual({ type: 'heartbeat', data: { intervalMs: HEARTBEAT_INTERVAL_MS } });
+    listener.socket.terminate();
+  });
+
+  it('terminates a client that misses a protocol ping and keeps one that answers', async () => {
+    const answering = await connect(token, quiet);
+    const silent = await connect(token, quiet, { autoPong: false });
+    const pinged = (listener: Listener) => new Promise((resolve) => listener.socket.once('ping', resolve));
+    const silentClosed = new Promise<number>((resolve) => silent.socket.once('close', resolve));
+    let answeringClosed = false;
+    answering.socket.once('close', () => (answeringClosed = true));
+
+    const bothPinged = Promise.all([pinged(answering), pinged(silent)]);
+    vi.advanceTimersByTime(PING_INTERVAL_MS);
+    await bothPinged;
+    // Frames are read in order: the server's answer to a ping sent after the pong means it has the pong.
+    answering.socket.ping();
+    await new Promise((resolve) => answering.socket.once('pong', resolve));
+
+    const pingedAgain = pinged(answering);
+    vi.advanceTimersByTime(PING_INTERVAL_MS);
+    expect(await silentClosed).toBe(1006);
+    await pingedAgain;
+    expect(answeringClosed).toBe(false);
+    answering.socket.terminate();
   });
 });

@@ -5,19 +5,33 @@ import { currentUser, type AppContext } from '../context.js';
 import { atDeadline } from './expiry.js';
 import { CLOSE_UNAUTHORIZED } from './hub.js';
 
-const PING_INTERVAL_MS = 30_000;
+/** A socket that has not answered the ping sent one interval ago is terminated. */
+export const PING_INTERVAL_MS = 30_000;
+/** Often enough that a client waiting 60 s can miss two and still not give up on a live stream. */
+export const HEARTBEAT_INTERVAL_MS = 25_000;
 /** A client this far behind on reading is dropped rather than buffered without end. */
 const MAX_BUFFERED_BYTES = 8 * 1024 * 1024;
+
+export interface StreamTiming {
+  readonly pingMs?: number;
+  readonly heartbeatMs?: number;
+}
 
 /**
  * The event stream: `/ws/chat?token=`. The token is checked before the upgrade, so a
  * refused client gets a plain 401 and never an open socket. Clients only listen.
+ *
+ * Two checks keep a dead connection from looking alive: the protocol ping finds clients
+ * that stopped answering, and a `heartbeat` event, which unlike a ping reaches the page,
+ * lets a client find a server that stopped sending.
  */
 export function registerRealtimeRoute(
   app: FastifyInstance,
   ctx: AppContext,
   originAllowed: (origin: string | undefined) => boolean,
+  timing: StreamTiming = {},
 ): void {
+  const heartbeatMs = timing.heartbeatMs ?? HEARTBEAT_INTERVAL_MS;
   const alive = new WeakSet<WebSocket>();
   const sockets = new Set<WebSocket>();
   const pinger = setInterval(() => {
@@ -29,9 +43,17 @@ export function registerRealtimeRoute(
       alive.delete(socket);
       socket.ping();
     }
-  }, PING_INTERVAL_MS);
+  }, timing.pingMs ?? PING_INTERVAL_MS);
   pinger.unref();
-  app.addHook('onClose', async () => clearInterval(pinger));
+  const heartbeat = Buffer.from(JSON.stringify({ type: 'heartbeat', data: { intervalMs: heartbeatMs } }));
+  const beater = setInterval(() => {
+    for (const socket of sockets) socket.send(heartbeat, { binary: false });
+  }, heartbeatMs);
+  beater.unref();
+  app.addHook('onClose', async () => {
+    clearInterval(pinger);
+    clearInterval(beater);
+  });
 
   app.get(
     '/ws/chat',
