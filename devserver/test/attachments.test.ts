@@ -42,7 +42,7 @@ describe('upload policy', () => {
     ['README', '', 'priya', 'text/plain'],
     ['notes.md', 'text/x-markdown', 'priya', 'text/markdown'],
     ['report.docx', 'application/zip', 'priya', WORD],
-    ['photo.txt', 'image/png', 'priya', 'image/png'],
+    ['photo.txt', 'image/png', 'priya', 'text/plain'],
     ['setup.exe', 'application/vnd.microsoft.portable-executable', 'sofia', 'application/vnd.microsoft.portable-executable'],
   ])('stores %s reported as "%s" for %s as %s', async (name, type, who, expected) => {
     const token = who === 'sofia' ? sofia : priya;

@@ -24,12 +24,24 @@ export const DOCUMENT_TYPES: Readonly<Record<string, string>> = {
   gif: 'image/gif',
 };
 
+// Installers, programs and launchers of every platform: the server's list.
 export const INSTALLER_TYPES: Readonly<Record<string, string>> = {
   dmg: 'application/x-apple-diskimage',
   exe: 'application/vnd.microsoft.portable-executable',
+  msi: 'application/x-msi',
+  bat: 'application/x-bat',
+  cmd: 'application/x-cmd',
+  ps1: 'application/x-powershell',
+  scr: 'application/x-ms-screensaver',
+  com: 'application/x-msdos-program',
+  lnk: 'application/x-ms-shortcut',
+  jar: 'application/java-archive',
   apk: 'application/vnd.android.package-archive',
   deb: 'application/vnd.debian.binary-package',
   rpm: 'application/x-rpm',
+  appimage: 'application/vnd.appimage',
+  desktop: 'application/x-desktop',
+  flatpakref: 'application/vnd.flatpak.ref',
 };
 
 const ALLOWED = new Set(Object.values(DOCUMENT_TYPES));

@@ -7,11 +7,12 @@ import { receiveUpload, type ReceivedFile } from '../http/upload.js';
 import { arrayOf, id, isoTime, oneOf, optional, parseBody, parseId, str } from '../http/validate.js';
 import { deleteMessage, postMessage } from './messages.js';
 import { CHAT } from '../auth/access.js';
+import { contentKindOfFile } from '../files/contentKinds.js';
 import { extensionFor } from '../files/mediaTypes.js';
 import { fileUrl } from '../files/urls.js';
 import { dropOrphanBlobs } from './blobs.js';
 import { scheduleUnsentSweep, sweepUnsentUploads } from './unsent.js';
-import { formatSize, policyForRole, resolveMediaType } from './policy.js';
+import { confirmMediaType, formatSize, policyForRole, resolveMediaType } from './policy.js';
 import { attachmentRecord, channelForMember, messageById, memberIds, requireActive, type ChannelRow } from './records.js';
 
 export const LIBRARY_PAGE_SIZE = 30;
@@ -90,6 +91,7 @@ function uploadRules(role: string) {
   return {
     maxBytes: policy.maxBytes,
     resolve: (fileName: string, reportedType: string) => resolveMediaType(fileName, reportedType, policy.installers),
+    confirm: (mimeType: string, file: string) => confirmMediaType(mimeType, contentKindOfFile(file), policy.installers),
     refusedText: (fileName: string) => `"${fileName}" isn't a supported file type. Allowed: ${policy.label}.`,
     tooLargeText: (fileName: string) =>
       `"${fileName}" is over ${formatSize(policy.maxBytes)} — attachments are limited to ${formatSize(policy.maxBytes)}.`,

@@ -10,8 +10,10 @@ export const HIDDEN_CHARACTER_REPLACEMENT = '_';
 
 /**
  * A file name fit for storing and showing: the last path component, control characters
- * removed, invisible format characters replaced, trimmed and cut to 255 characters. Type
- * checks look at this name, so the extension they judge is the one every client shows.
+ * removed, invisible format characters replaced, trimmed, cut to 255 characters, and without
+ * trailing dots and spaces, which saving drops on Windows and the desktop host drops everywhere
+ * ("setup.exe." is saved as "setup.exe"). Type checks look at this name, so the extension they
+ * judge is the one every client shows and saves.
  */
 export function displayFileName(raw: string): string {
   const base = raw.split(/[\\/]/).pop() ?? '';
@@ -20,6 +22,7 @@ export function displayFileName(raw: string): string {
     .replace(/[\u0000-\u001f\u007f]/g, '')
     .replace(HIDDEN_FORMAT, HIDDEN_CHARACTER_REPLACEMENT)
     .trim()
-    .slice(0, 255);
+    .slice(0, 255)
+    .replace(/[\s.]+$/u, '');
   return cleaned || 'file';
 }

@@ -17,11 +17,23 @@ export const MEDIA_TYPES: Readonly<Record<string, string>> = {
   jpeg: 'image/jpeg',
   webp: 'image/webp',
   gif: 'image/gif',
+  // Installers, programs and launchers: only ever stored for those the installer rule allows.
   dmg: 'application/x-apple-diskimage',
   exe: 'application/vnd.microsoft.portable-executable',
+  msi: 'application/x-msi',
+  bat: 'application/x-bat',
+  cmd: 'application/x-cmd',
+  ps1: 'application/x-powershell',
+  scr: 'application/x-ms-screensaver',
+  com: 'application/x-msdos-program',
+  lnk: 'application/x-ms-shortcut',
+  jar: 'application/java-archive',
   apk: 'application/vnd.android.package-archive',
   deb: 'application/vnd.debian.binary-package',
   rpm: 'application/x-rpm',
+  appimage: 'application/vnd.appimage',
+  desktop: 'application/x-desktop',
+  flatpakref: 'application/vnd.flatpak.ref',
 };
 
 const EXTENSION_OF: Readonly<Record<string, string>> = {

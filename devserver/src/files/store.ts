@@ -4,7 +4,7 @@ import path from 'node:path';
 import { pipeline } from 'node:stream/promises';
 import type { Readable } from 'node:stream';
 
-const STORED_NAME = /^[a-f0-9]{32}\.[a-z0-9]{1,8}$/;
+const STORED_NAME = /^[a-f0-9]{32}\.[a-z0-9]{1,10}$/;
 
 /**
  * Uploaded bytes on disk. Every stored file gets a generated name (random hex and an

@@ -17,6 +17,8 @@ export interface UploadRules {
   maxBytes: number;
   /** The stored media type, or null to refuse the file. */
   resolve(fileName: string, reportedType: string): string | null;
+  /** With the whole file received (at `file`): the type it is stored with, or null to refuse it after all. */
+  confirm?(mimeType: string, file: string): string | null;
   refusedText(fileName: string): string;
   tooLargeText(fileName: string): string;
 }
@@ -26,8 +28,9 @@ const INCOMPLETE = 'The upload ended before the whole file arrived.';
 const BOUNDARY = /;\s*boundary=(?:"[^"]+"|[^\s;]+)/i;
 
 /**
- * Receives the single multipart field `file`: checks its type before reading, streams it
- * to a temporary file under the size cap, and stores it under a generated name. The upload
+ * Receives the single multipart field `file`: checks its type by name before reading, streams
+ * it to a temporary file under the size cap, checks it again by its bytes where the rules ask,
+ * and stores it under a generated name. The upload
  * is bounded by time without progress; when it stops or its client goes away, the partial
  * file is closed and removed.
  */
@@ -48,8 +51,8 @@ export async function receiveUpload(request: FastifyRequest, store: FileStore, r
       part.file.resume();
       throw badRequest('The file must be sent in the form field “file”.');
     }
-    const mimeType = rules.resolve(fileName, part.mimetype ?? '');
-    if (!mimeType) {
+    const byName = rules.resolve(fileName, part.mimetype ?? '');
+    if (!byName) {
       part.file.resume();
       throw new HttpError(415, rules.refusedText(fileName));
     }
@@ -67,6 +70,11 @@ export async function receiveUpload(request: FastifyRequest, store: FileStore, r
     if (part.file.truncated) {
       store.discard(received.tempPath);
       throw tooLarge(rules.tooLargeText(fileName));
+    }
+    const mimeType = rules.confirm ? rules.confirm(byName, received.tempPath) : byName;
+    if (!mimeType) {
+      store.discard(received.tempPath);
+      throw new HttpError(415, rules.refusedText(fileName));
     }
     const storageName = store.commit(received.tempPath, extensionFor(mimeType));
     return { storageName, fileName, mimeType, sizeBytes: received.size };
