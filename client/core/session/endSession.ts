@@ -1,5 +1,6 @@
 import { pageNavigation } from '../env/navigation';
 import { endpoints } from '../env/endpoints';
+import { forgetKeptRecords } from './keptRecords';
 import { signInAddress } from './signInHandOff';
 import { SSO_PROBED_KEY } from './tokenStore';
 
@@ -21,6 +22,8 @@ export function endSession(target = '/login'): void {
   } catch {
     // no local storage
   }
+  // Unsent messages and drafts; an explicit sign-out has removed them already (a sign-out task).
+  void forgetKeptRecords();
   try {
     sessionStorage.clear();
     if (probed !== null) sessionStorage.setItem(SSO_PROBED_KEY, probed);

@@ -8,6 +8,8 @@ export class ApiError extends Error {
     readonly kind: ApiErrorKind,
     message: string,
     readonly status?: number,
+    /** The server's `Retry-After`, in seconds, on a refusal that has one (429, 503). */
+    readonly retryAfterSeconds?: number,
   ) {
     super(message);
   }
@@ -26,6 +28,12 @@ export function refusalMessage(bodyText: string, status: number): string {
     // not JSON
   }
   return `Request failed: ${status}`;
+}
+
+/** A `Retry-After` of whole seconds (the form this server sends); a date or nonsense is none. */
+export function retryAfterOf(header: string | null): number | undefined {
+  if (header === null || !/^\s*\d+\s*$/.test(header)) return undefined;
+  return Number(header);
 }
 
 export function parseJson(text: string): unknown {

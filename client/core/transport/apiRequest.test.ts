@@ -78,6 +78,18 @@ describe('JSON request wrapper', () => {
     expect(assign).not.toHaveBeenCalled();
   });
 
+  it.each([
+    ['8', 8],
+    [' 30 ', 30],
+    ['Wed, 21 Oct 2026 07:28:00 GMT', undefined],
+    ['soon', undefined],
+    [null, undefined],
+  ])('reads a Retry-After of %j on a refusal as %j seconds', async (header, seconds) => {
+    fetchMock.mockResolvedValue(Response.json({ error: 'Slow down.' }, { status: 429, headers: header === null ? {} : { 'Retry-After': header } }));
+    const error = await failureOf(api.post('/x', {}));
+    expect([error.status, error.message, error.retryAfterSeconds]).toEqual([429, 'Slow down.', seconds]);
+  });
+
   it('fails with kind network when nothing answers', async () => {
     fetchMock.mockRejectedValue(new TypeError('net::ERR_CONNECTION_REFUSED'));
     expect(await failureOf(api.delete('/api/x'))).toMatchObject({ kind: 'network', message: 'Failed to fetch' });

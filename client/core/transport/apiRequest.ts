@@ -1,7 +1,7 @@
 import { endpoints } from '../env/endpoints';
 import { endSession } from '../session/endSession';
 import { tokenStore } from '../session/tokenStore';
-import { ApiError, NETWORK_FAILURE_TEXT, parseJson, refusalMessage, UNAUTHORIZED_TEXT } from './ApiError';
+import { ApiError, NETWORK_FAILURE_TEXT, parseJson, refusalMessage, retryAfterOf, UNAUTHORIZED_TEXT } from './ApiError';
 
 export interface ApiRequestOptions {
   readonly method?: string;
@@ -37,7 +37,7 @@ export async function apiRequest<T = unknown>(path: string, options: ApiRequestO
     endSession(endpoints.loginUrl);
     throw new ApiError('unauthorized', UNAUTHORIZED_TEXT, 401);
   }
-  if (!response.ok) throw new ApiError('server', refusalMessage(text, response.status), response.status);
+  if (!response.ok) throw new ApiError('server', refusalMessage(text, response.status), response.status, retryAfterOf(response.headers.get('Retry-After')));
   return parseJson(text) as T;
 }
 

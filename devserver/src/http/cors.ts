@@ -25,7 +25,7 @@ export function corsHook(origins: readonly string[]) {
     if (permitted) {
       reply.header('access-control-allow-origin', origin);
       reply.header('access-control-allow-credentials', 'true');
-      reply.header('access-control-expose-headers', 'Content-Disposition, Content-Length');
+      reply.header('access-control-expose-headers', 'Content-Disposition, Content-Length, Retry-After');
     }
     if (request.method === 'OPTIONS' && request.headers['access-control-request-method']) {
       if (!permitted) return reply.code(403).send({ error: 'This origin may not use the Zelvo server.' });
