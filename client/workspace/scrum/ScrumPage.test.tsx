@@ -50,8 +50,8 @@ async function openPage(options: PageOptions = {}) {
 const column = (name: string) => screen.getByRole('region', { name });
 const cardTitles = (name: string) => within(column(name)).queryAllByRole('button', { name: /^Open task / }).map((card) => card.textContent);
 /** Answers every task PATCH with the task as patched so far, as the server does. */
-function acceptPatches() {
-  const stored = new Map(TASKS.map((each) => [each.id, each]));
+function acceptPatches(tasks: readonly Task[] = TASKS) {
+  const stored = new Map(tasks.map((each) => [each.id, each]));
   for (const id of stored.keys()) {
     server.on(`PATCH /api/scrum/items/${id}`, () => {
       const request = server.requestsTo(`PATCH /api/scrum/items/${id}`).at(-1)!;
@@ -60,6 +60,23 @@ function acceptPatches() {
     });
   }
 }
+
+/** The PATCH bodies sent, by task id, once `count` have gone. */
+async function patchesSent(count: number) {
+  const sent = () => server.requests.filter((request) => request.method === 'PATCH');
+  await waitFor(() => expect(sent()).toHaveLength(count));
+  return Object.fromEntries(sent().map((request) => [request.path.split('/').at(-1), request.body]));
+}
+
+/** An answer the test gives when it chooses. */
+function later() {
+  let answer: (response: Response) => void = () => undefined;
+  const response = new Promise<Response>((resolve) => (answer = resolve));
+  return { response: () => response, answer };
+}
+
+/** Lets answers given just now reach the page. */
+const settled = () => act(() => new Promise((resolve) => setTimeout(resolve, 0)));
 
 /** Drags `card` over `target` at `clientY` (cards' middles at 20, 60, 100 … from the top) and drops it. */
 function drag(cardName: string, target: string, clientY: number) {
@@ -196,6 +213,52 @@ describe('Scrum Board: moving cards', () => {
     await user.keyboard('{Alt>}{ArrowUp}{/Alt}');
     expect(cardTitles('In Progress')).toEqual(['Task t1', 'Task p1']);
   });
+
+  // A search for "Task" hides the review cards: To Do shows t1, t2 of t1, r1, t2; Done shows d1 of r2, d1.
+  const FILTERED = [
+    task('t1', 'TODO', 0),
+    task('r1', 'TODO', 1, { title: 'Review notes' }),
+    task('t2', 'TODO', 2),
+    task('r2', 'DONE', 0, { title: 'Release notes' }),
+    task('d1', 'DONE', 1),
+  ];
+  it.each([
+    [
+      'Alt+Down takes t1 below t2, past the hidden card between them',
+      () => {
+        screen.getByRole('button', { name: 'Open task Task t1' }).focus();
+        return userEvent.keyboard('{Alt>}{ArrowDown}{/Alt}');
+      },
+      { r1: { sortOrder: 0 }, t2: { sortOrder: 1 }, t1: { sortOrder: 2 } },
+    ],
+    ['a drag of t1 below t2', () => drag('Task t1', 'To Do', 100), { r1: { sortOrder: 0 }, t2: { sortOrder: 1 }, t1: { sortOrder: 2 } }],
+    ['a drag of t2 to the top of Done lands above d1, not above the hidden r2', () => drag('Task t2', 'Done', 5), { t2: { sortOrder: 1, status: 'DONE' }, d1: { sortOrder: 2 } }],
+  ])('places a move with a search on in the whole column: %s', async (_, move, patches) => {
+    acceptPatches(FILTERED);
+    const user = await openPage({ tasks: FILTERED });
+    await user.type(await screen.findByRole('searchbox', { name: 'Search tasks' }), 'Task');
+    await screen.findByRole('button', { name: 'Open task Task t1' });
+    await move();
+    expect(await patchesSent(Object.keys(patches).length)).toEqual(patches);
+  });
+
+  it.each([
+    ['saved', () => ok({ ...TASKS[1]!, status: 'IN_PROGRESS', sortOrder: 1 }), false],
+    ['refused', () => refused('The board is locked.'), true],
+  ])('leaves the sprint opened meanwhile as it is when a move is %s', async (_, answer, alerted) => {
+    const save = later();
+    server.on('PATCH /api/scrum/items/t1', save.response);
+    const user = await openPage();
+    server.on('GET /api/scrum/boards/b-1/items?sprintId=s-2', ok([task('n1', 'TODO', 0, { sprintId: 's-2' })]));
+    (await screen.findByRole('button', { name: 'Open task Task t1' })).focus();
+    await user.keyboard('{Alt>}{ArrowRight}{/Alt}');
+    await user.selectOptions(screen.getByRole('combobox', { name: 'Sprint' }), 'Sprint s-2');
+    await screen.findByRole('button', { name: 'Open task Task n1' });
+    save.answer(answer());
+    if (alerted) await screen.findByRole('dialog', { name: 'Couldn’t save the change' });
+    else await settled();
+    expect([cardTitles('To Do'), cardTitles('In Progress'), cardTitles('Done')]).toEqual([['Task n1'], [], []]);
+  });
 });
 
 describe('Scrum Board: sprints and tasks', () => {
@@ -234,6 +297,45 @@ describe('Scrum Board: sprints and tasks', () => {
     expect(server.requestsTo('POST /api/scrum/boards/b-1/items')[0]!.body).toEqual({ title: 'Write tests', status: 'TODO', sprintId: 's-1' });
     expect(field).toHaveFocus();
     expect(field).toHaveValue('');
+  });
+
+  it.each([
+    ['saved: what was typed meanwhile stays', () => ok(task('n1', 'TODO', 5, { title: 'Write tests' })), 'Book the venue', 'Book the venue', null],
+    ['refused: the title stays, with the reason', () => refused('The sprint is closed.'), '', 'Write tests', 'Couldn’t add the task: The sprint is closed.'],
+  ])('keeps in the quick add what was not saved: %s', async (_, answer, typedMeanwhile, left, reason) => {
+    const save = later();
+    server.on('POST /api/scrum/boards/b-1/items', save.response);
+    const user = await openPage();
+    await user.click(await screen.findByRole('button', { name: 'New task' }));
+    const field = within(column('To Do')).getByRole('textbox', { name: 'New task' });
+    await user.type(field, 'Write tests{Enter}');
+    if (typedMeanwhile !== '') await user.type(field, typedMeanwhile);
+    save.answer(answer());
+    if (reason === null) await within(column('To Do')).findByRole('button', { name: 'Open task Write tests' });
+    else expect(await within(column('To Do')).findByRole('alert')).toHaveTextContent(reason);
+    expect(field).toHaveValue(left);
+    expect(field).toHaveFocus();
+    expect(screen.queryByRole('dialog')).toBeNull();
+  });
+
+  it.each([
+    // The browser keeps text that is not a number out of a number field's value and marks it as bad input.
+    ['text that is not a number keeps the stored points', '1e', true, [], '3'],
+    ['an emptied field clears them', '', false, [{ storyPoints: null }], ''],
+    ['a number is rounded', '4.6', false, [{ storyPoints: 5 }], '5'],
+  ])('story points: %s', async (_, typed, badInput, patches, shown) => {
+    const stored = TASKS.map((each) => (each.id === 't1' ? { ...each, storyPoints: 3 } : each));
+    acceptPatches(stored);
+    const user = await openPage({ tasks: stored });
+    await user.click(await screen.findByRole('button', { name: 'Open task Task t1' }));
+    const field = within(screen.getByRole('dialog', { name: 'Task: Task t1' })).getByRole('spinbutton', { name: 'Story points' });
+    await user.clear(field);
+    if (typed !== '') await user.type(field, typed);
+    if (badInput) vi.spyOn(field as HTMLInputElement, 'validity', 'get').mockReturnValue({ badInput: true } as ValidityState);
+    await user.keyboard('{Enter}');
+    await settled();
+    expect(server.requestsTo('PATCH /api/scrum/items/t1').map((request) => request.body)).toEqual(patches);
+    await waitFor(() => expect(field).toHaveValue(shown === '' ? null : Number(shown)));
   });
 
   it('edits in the task panel: story points clamped, a move to the backlog leaves the sprint and closes the panel', async () => {

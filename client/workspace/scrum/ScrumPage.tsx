@@ -9,6 +9,7 @@ import { InlineSpinner, PageSpinner } from '../../core/ui/Spinner';
 import {
   BACKLOG_VIEW,
   belongsTo,
+  columnIndex,
   completeSprintMessage,
   LAYOUT_KEY,
   localDay,
@@ -415,7 +416,11 @@ export function ScrumPage() {
         <>
           {shown.length === 0 && filtering && <p className={styles.muted}>{noMatchText(search, mine)}</p>}
           {shownLayout === 'board' ? (
-            <BoardView {...viewProps} onMove={(id, status, index) => void controller.moveTask(id, status, index)} />
+            <BoardView
+              {...viewProps}
+              // The board counts the cards it shows; the move is placed in the whole column, filtered-out cards included.
+              onMove={(id, status, index) => void controller.moveTask(id, status, columnIndex(items, shown, id, status, index))}
+            />
           ) : (
             <ListView
               {...viewProps}

@@ -50,11 +50,17 @@ export function TaskPanel({ task, members, sprints, onUpdate, onDelete, onClose 
     else if (next !== task.title) onUpdate({ title: next });
   };
 
-  const savePoints = () => {
-    const value = parseStoryPoints(points);
-    if (value === undefined) setPoints(task.storyPoints === null ? '' : String(task.storyPoints));
-    else if (value !== task.storyPoints) onUpdate({ storyPoints: value });
-    else setPoints(value === null ? '' : String(value));
+  const savePoints = (field: HTMLInputElement) => {
+    // Text that is not a number reaches the page as an empty value marked as bad input: it must not clear the points.
+    const value = field.validity.badInput ? undefined : parseStoryPoints(points);
+    if (value !== undefined && value !== task.storyPoints) {
+      onUpdate({ storyPoints: value });
+      return;
+    }
+    const stored = task.storyPoints === null ? '' : String(task.storyPoints);
+    // Set on the field too: its state may already read the same while the field still shows the text.
+    field.value = stored;
+    setPoints(stored);
   };
 
   const saveDescription = () => {
@@ -162,7 +168,7 @@ export function TaskPanel({ task, members, sprints, onUpdate, onDelete, onClose 
               placeholder="–"
               value={points}
               onChange={(event) => setPoints(event.currentTarget.value)}
-              onBlur={savePoints}
+              onBlur={(event) => savePoints(event.currentTarget)}
               onKeyDown={(event) => {
                 if (event.key === 'Enter') event.currentTarget.blur();
               }}

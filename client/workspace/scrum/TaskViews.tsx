@@ -1,7 +1,8 @@
-import { memo, useEffect, useRef, useState, type DragEvent, type KeyboardEvent } from 'react';
+import { memo, useEffect, useId, useRef, useState, type DragEvent, type KeyboardEvent } from 'react';
+import { errorText } from '../../chat/ui/errorText';
 import { Avatar } from '../../core/ui/Avatar';
 import { icon } from '../../core/ui/icons';
-import { BOARD_COLUMNS, dropIndex, dueChip, localDay, PRIORITY_LABELS, STATUS_LABELS, type Task, type TaskStatus } from './model';
+import { BOARD_COLUMNS, dropIndex, dueChip, localDay, PRIORITY_LABELS, STATUS_LABELS, textAfterAdd, type Task, type TaskStatus } from './model';
 import styles from './ScrumPage.module.css';
 
 const PlusIcon = icon(['M12 5v14', 'M5 12h14']);
@@ -45,10 +46,16 @@ function Assignee({ task }: { task: Task }) {
 
 const StatusMark = ({ status }: { status: TaskStatus }) => <span className={`${styles.mark} ${styles[`mark${status}`]}`} aria-hidden="true" />;
 
-/** The add field at the end of a column or group: Enter adds and stays open for the next one. */
+/**
+ * The add field at the end of a column or group: Enter adds and stays open for
+ * the next one. Only the saved title leaves the field: what is typed while it
+ * saves stays, and a title the server refused stays with the reason.
+ */
 export function QuickAdd({ open, onOpen, onClose, onAdd }: { open: boolean; onOpen: () => void; onClose: () => void; onAdd: (title: string) => Promise<void> }) {
   const [text, setText] = useState('');
   const [adding, setAdding] = useState(false);
+  const [error, setError] = useState<string | null>(null);
+  const errorId = useId();
   const field = useRef<HTMLInputElement>(null);
   useEffect(() => {
     if (open) field.current?.focus();
@@ -61,35 +68,54 @@ export function QuickAdd({ open, onOpen, onClose, onAdd }: { open: boolean; onOp
       </button>
     );
   }
+  const add = (sent: string) => {
+    setAdding(true);
+    setError(null);
+    onAdd(sent.trim())
+      .then(
+        () => setText((now) => textAfterAdd(now, sent)),
+        (reason: unknown) => setError(`Couldn’t add the task: ${errorText(reason, 'Please try again.')}`),
+      )
+      .finally(() => {
+        setAdding(false);
+        field.current?.focus();
+      });
+  };
   return (
-    <input
-      ref={field}
-      className={styles.quickField}
-      aria-label="New task"
-      placeholder="Task name, then Enter"
-      maxLength={300}
-      value={text}
-      onChange={(event) => setText(event.currentTarget.value)}
-      onBlur={() => {
-        if (text.trim() === '') onClose();
-      }}
-      onKeyDown={(event) => {
-        if (event.key === 'Escape') {
+    <>
+      <input
+        ref={field}
+        className={styles.quickField}
+        aria-label="New task"
+        aria-busy={adding}
+        aria-invalid={error !== null}
+        aria-describedby={error !== null ? errorId : undefined}
+        placeholder="Task name, then Enter"
+        maxLength={300}
+        value={text}
+        onChange={(event) => {
+          setText(event.currentTarget.value);
+          setError(null);
+        }}
+        onBlur={() => {
+          if (text.trim() === '') onClose();
+        }}
+        onKeyDown={(event) => {
+          if (event.key === 'Escape') {
+            event.preventDefault();
+            onClose();
+          }
+          if (event.key !== 'Enter') return;
           event.preventDefault();
-          onClose();
-        }
-        if (event.key !== 'Enter') return;
-        event.preventDefault();
-        const title = text.trim();
-        if (title === '' || adding) return;
-        setAdding(true);
-        void onAdd(title).finally(() => {
-          setAdding(false);
-          setText('');
-          field.current?.focus();
-        });
-      }}
-    />
+          if (text.trim() !== '' && !adding) add(text);
+        }}
+      />
+      {error !== null && (
+        <p id={errorId} className={styles.quickError} role="alert">
+          {error}
+        </p>
+      )}
+    </>
   );
 }
 

@@ -7,11 +7,15 @@ import {
   movePatches,
   nextSprintStatus,
   parseStoryPoints,
+  columnIndex,
+  revertPatch,
   sprintProgress,
   sprintRange,
   statusAfterSprintMove,
   storedLayout,
+  textAfterAdd,
   withChange,
+  withTasks,
   type Sprint,
   type SprintStatus,
 } from './model';
@@ -75,6 +79,35 @@ describe('moving a card', () => {
     expect(movePatches(tasks, id, status, index)).toEqual(patches);
   });
 
+  // To Do, top to bottom: a, h1, b, h2, c, where the filter hides h1 and h2; Done: d shown, h3 hidden.
+  const filtered = [
+    task('a', 'TODO', 0),
+    task('h1', 'TODO', 1),
+    task('b', 'TODO', 2),
+    task('h2', 'TODO', 3),
+    task('c', 'TODO', 4),
+    task('d', 'DONE', 0),
+    task('h3', 'DONE', 1),
+  ];
+  const shown = filtered.filter((each) => !each.id.startsWith('h'));
+
+  it.each([
+    ['c up one, above b: just above b, below h1', ['c', 'TODO', 1], 2],
+    ['a down one, below b: just above c, below h2', ['a', 'TODO', 1], 3],
+    ['b to the top', ['b', 'TODO', 0], 0],
+    ['a to the end of its column', ['a', 'TODO', 2], 4],
+    ['c to the end of Done: below d, above h3', ['c', 'DONE', 1], 1],
+    ['an index past the shown cards: below the last shown', ['c', 'DONE', 9], 1],
+    ['a to the top of Done', ['a', 'DONE', 0], 0],
+    ['a to In Progress, which shows none', ['a', 'IN_PROGRESS', 0], 0],
+  ] as const)('a move among shown cards is placed in the whole column: %s', (_, [id, status, index], whole) => {
+    expect(columnIndex(filtered, shown, id, status, index)).toBe(whole);
+  });
+
+  it('places a move as given when the filter hides nothing', () => {
+    for (const index of [0, 1, 2, 3]) expect(columnIndex(filtered, filtered, 'a', 'TODO', index)).toBe(index);
+  });
+
   it.each([
     ['above the first middle', 5, 0],
     ['between the middles', 25, 1],
@@ -101,6 +134,22 @@ describe('an optimistic change', () => {
       ['a', '2027-03-14T00:00:00.000Z', 'Ada Lovelace'],
       ['c', null, null],
     ]);
+  });
+
+  it.each([
+    ['a saved task that stays in the view replaces its copy, in sortOrder', [task('b', 'TODO', 9, { title: 'Saved' })], ['a', 'c', 'b']],
+    ['a saved task that left the view goes', [task('b', 'TODO', 1, { sprintId: 's-2' })], ['a', 'c']],
+    ['a task back in the view is added', [task('x', 'TODO', 1)], ['a', 'b', 'x', 'c']],
+    ['a task of another view is not', [task('x', 'TODO', 1, { sprintId: 's-2' })], ['a', 'b', 'c']],
+  ])('answers reach the list shown: %s', (_, updated, ids) => {
+    const list = [task('a', 'TODO', 0), task('b', 'TODO', 1), task('c', 'TODO', 2)];
+    expect(withTasks(list, updated, 's-1').map((each) => each.id)).toEqual(ids);
+  });
+
+  it('gives a refused patch’s fields back and keeps what changed since', () => {
+    const before = task('a', 'TODO', 0, { title: 'Old', assignee: people[0]!, dueDate: null });
+    const now = { ...before, title: 'Renamed since', assignee: null, dueDate: '2027-01-01T00:00:00.000Z', status: 'DONE' as const };
+    expect(revertPatch(now, before, { assigneeId: 'u-2', dueDate: '2027-01-01', status: 'DONE' })).toEqual({ ...before, title: 'Renamed since' });
   });
 
   it.each([
@@ -150,6 +199,14 @@ describe('entries and filters', () => {
     ['  ', null],
     ['lots', undefined],
   ])('story points "%s" save %s', (text, value) => expect(parseStoryPoints(text)).toBe(value));
+
+  it.each([
+    ['nothing typed meanwhile: empty', 'Write tests', 'Write tests', ''],
+    ['the next title typed after it stays', 'Write testsBook the venue', 'Write tests', 'Book the venue'],
+    ['spaces between them go', 'Write tests  Book', 'Write tests ', 'Book'],
+    ['a title edited meanwhile stays whole', 'Write more tests', 'Write tests', 'Write more tests'],
+    ['a field emptied meanwhile stays empty', '', 'Write tests', ''],
+  ])('the quick add after a save: %s', (_, now, sent, left) => expect(textAfterAdd(now, sent)).toBe(left));
 
   it.each([
     ['', false, true],

@@ -118,6 +118,49 @@ export function withChange(tasks: readonly Task[], change: Change, view: View, p
   );
 }
 
+/** The view's list with `updated` put in place of their copies: each kept, added or dropped as it now belongs to `view`. */
+export function withTasks(tasks: readonly Task[], updated: readonly Task[], view: View): Task[] {
+  const ids = new Set(updated.map((task) => task.id));
+  return bySortOrder([...tasks.filter((task) => !ids.has(task.id)), ...updated.filter((task) => belongsTo(task, view))]);
+}
+
+// The field of a task each patch field shows in.
+const PATCHED_FIELD: Readonly<Record<keyof TaskPatch, keyof Task>> = {
+  title: 'title',
+  status: 'status',
+  assigneeId: 'assignee',
+  priority: 'priority',
+  dueDate: 'dueDate',
+  storyPoints: 'storyPoints',
+  sprintId: 'sprintId',
+  description: 'description',
+  sortOrder: 'sortOrder',
+};
+
+/** `task` with the fields a refused `patch` changed given back their values in `before`; the rest stays as it is now. */
+export function revertPatch(task: Task, before: Task, patch: TaskPatch): Task {
+  const reverted: Record<string, unknown> = { ...task };
+  for (const key of Object.keys(patch) as (keyof TaskPatch)[]) reverted[PATCHED_FIELD[key]] = before[PATCHED_FIELD[key]];
+  return reverted as unknown as Task;
+}
+
+/**
+ * The whole column's index for a card put at `shownIndex` among the cards the
+ * filter shows in the `status` column (the moved card left out): just above
+ * the shown card it lands on, else just below the last shown one, else — a
+ * column showing none — at its end. Cards the filter hides keep their places.
+ */
+export function columnIndex(tasks: readonly Task[], shown: readonly Task[], taskId: string, status: TaskStatus, shownIndex: number): number {
+  const others = (list: readonly Task[]) => bySortOrder(list.filter((task) => task.status === status && task.id !== taskId));
+  const whole = others(tasks);
+  const visible = others(shown);
+  const place = (task: Task) => whole.findIndex((each) => each.id === task.id);
+  const below = visible[Math.max(0, shownIndex)];
+  if (below !== undefined) return place(below);
+  const last = visible.at(-1);
+  return last === undefined ? whole.length : place(last) + 1;
+}
+
 /**
  * The patches that put `taskId` at `index` of the `status` column: that column
  * is renumbered 0, 1, 2 … and only the tasks whose number changes are patched;
@@ -216,6 +259,14 @@ export function parseStoryPoints(text: string): number | null | undefined {
   const value = Number(trimmed);
   if (!Number.isFinite(value)) return undefined;
   return Math.min(1000, Math.max(0, Math.round(value)));
+}
+
+/**
+ * The quick add field once the title `sent` is saved: what was typed after it
+ * while it saved stays; a field edited otherwise meanwhile is left as it is.
+ */
+export function textAfterAdd(now: string, sent: string): string {
+  return now.startsWith(sent) ? now.slice(sent.length).trimStart() : now;
 }
 
 /** The status a task takes when the Sprint field moves it. */

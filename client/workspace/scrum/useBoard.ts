@@ -5,11 +5,12 @@ import { useSession } from '../../core/session/SessionProvider';
 import { boards as boardCalls, items, sprints as sprintCalls, users } from '../../core/transport/catalogue';
 import {
   BACKLOG_VIEW,
-  belongsTo,
   bySortOrder,
   initialView,
   movePatches,
+  revertPatch,
   withChange,
+  withTasks,
   type Board,
   type Change,
   type Person,
@@ -203,43 +204,58 @@ export function useBoard(initialBoardId: string | null) {
     }
   };
 
-  const createTask = async (title: string, status: TaskStatus) => {
-    if (boardId === null || view === null) return;
-    try {
-      const created = await items.create<Task>(boardId, { title, status, sprintId: view === BACKLOG_VIEW ? null : view });
-      if (shown.current.boardId === boardId && shown.current.view === view) setTasks((list) => [...(list ?? []), created]);
-    } catch (error) {
-      fail('Couldn’t add the task', error);
-    }
+  /**
+   * Puts the tasks `updated` gives (from the list shown then) into the list shown,
+   * in whatever view that is by now: a change's answer or rollback concerns
+   * those tasks, not the view the change was made in.
+   */
+  const settle = (board: string, updated: (list: readonly Task[]) => readonly Task[]) => {
+    const { boardId: shownBoard, view: shownView } = shown.current;
+    if (shownBoard !== board || shownView === null) return;
+    setTasks((list) => (list === null ? list : withTasks(list, updated(list), shownView)));
   };
 
-  /** Shows the change at once, sends its patches together, and goes back to the list as it was if any is refused. */
+  /** Adds a task to the view shown; a refusal rejects, for the add field to keep the title and say why. */
+  const createTask = async (title: string, status: TaskStatus) => {
+    if (boardId === null || view === null) return;
+    const created = await items.create<Task>(boardId, { title, status, sprintId: view === BACKLOG_VIEW ? null : view });
+    if (shown.current.boardId === boardId && shown.current.view === view) setTasks((list) => [...(list ?? []), created]);
+  };
+
+  /** Shows the change at once, sends its patches together, and gives the changed fields back if any is refused. */
   const change = async (patches: Change) => {
     const before = current.current;
-    if (before === null || view === null || patches.length === 0) return;
+    if (before === null || boardId === null || view === null || patches.length === 0) return;
+    const board = boardId;
     setTasks(withChange(before, patches, view, members));
     try {
       const saved = await Promise.all(patches.map(([id, patch]) => items.update<Task>(id, { ...patch })));
-      const byId = new Map(saved.map((task) => [task.id, task]));
-      setTasks((list) => bySortOrder((list ?? []).map((task) => byId.get(task.id) ?? task).filter((task) => belongsTo(task, view))));
+      settle(board, () => saved);
     } catch (error) {
-      setTasks(before);
+      settle(board, (list) =>
+        patches.flatMap(([id, patch]) => {
+          const old = before.find((task) => task.id === id);
+          return old === undefined ? [] : [revertPatch(list.find((task) => task.id === id) ?? old, old, patch)];
+        }),
+      );
       fail('Couldn’t save the change', error);
     }
   };
 
   const updateTask = (taskId: string, patch: TaskPatch) => change([[taskId, patch]]);
 
+  /** `index` counts the whole `status` column, the moved task left out. */
   const moveTask = (taskId: string, status: TaskStatus, index: number) => change(movePatches(current.current ?? [], taskId, status, index));
 
   const deleteTask = async (taskId: string) => {
-    const before = current.current;
-    if (before === null) return;
-    setTasks(before.filter((task) => task.id !== taskId));
+    const gone = current.current?.find((task) => task.id === taskId);
+    if (gone === undefined || boardId === null) return;
+    const board = boardId;
+    setTasks((list) => list?.filter((task) => task.id !== taskId) ?? list);
     try {
       await items.remove(taskId);
     } catch (error) {
-      setTasks(before);
+      settle(board, () => [gone]);
       fail('Couldn’t delete the task', error);
     }
   };
