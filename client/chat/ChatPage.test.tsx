@@ -41,6 +41,8 @@ describe('chat page', () => {
     server = stubChatServer();
     sockets = stubWebSockets();
     vi.spyOn(pageNavigation, 'assign').mockImplementation(() => undefined);
+    // A tab counts as read only while it has the focus.
+    vi.spyOn(document, 'hasFocus').mockReturnValue(true);
     tokenStore.set('tok');
     server.on('GET /auth/me', Response.json(ME));
   });

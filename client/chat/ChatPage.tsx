@@ -1,7 +1,6 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useLocation } from 'react-router';
 import { useCompactLayout } from '../core/app/layoutMode';
-import { onPanelBecameVisible, isPanelVisible } from '../core/desktop/panelVisible';
 import { useDialog } from '../core/dialogs';
 import { deletedIdOf, messageOf, useRealtime } from '../core/realtime';
 import { useSession } from '../core/session/SessionProvider';
@@ -65,21 +64,15 @@ function ChatPageFor({ user }: { user: SessionUser }) {
   const photosNow = useRef(photos);
   photosNow.current = photos;
 
-  // Realtime: the timeline changes in place; the list reloads for the server's counts and order.
+  // Realtime: the timeline changes in place; the list reloads for the server's counts and order (once per burst).
   useRealtime((event) => {
     const open = conversations.current().selectedId;
     switch (event.type) {
       case 'message': {
         const message = messageOf(event);
-        if (message !== null && message.channelId === open) {
-          timeline.append(message);
-          if (isPanelVisible()) {
-            // Read first, so the reloaded list already counts it as read.
-            void conversations.markSelectedRead().finally(() => conversations.reload());
-            return;
-          }
-        }
-        conversations.reload();
+        const inOpen = message !== null && message.channelId === open;
+        if (inOpen) timeline.append(message);
+        conversations.refresh({ readFirst: inOpen });
         return;
       }
       case 'message_edited': {
@@ -95,19 +88,15 @@ function ChatPageFor({ user }: { user: SessionUser }) {
       case 'channel_created':
       case 'channel_updated':
       case 'members_updated':
-        conversations.reload();
+        conversations.refresh();
         return;
       case 'reconnected':
-        conversations.reload();
+        conversations.refresh();
         timeline.refetch();
         return;
       default:
     }
   });
-
-  // The panel shown again: what the user now sees is read.
-  const markSelectedRead = conversations.markSelectedRead;
-  useEffect(() => onPanelBecameVisible(() => void markSelectedRead()), [markSelectedRead]);
 
   // Requests to open a conversation while the page is shown.
   const reload = conversations.reload;
