@@ -2,6 +2,7 @@ import { useCallback, useEffect, useRef, useState } from 'react';
 import { readMessage } from '../../core/realtime';
 import { messages as messageCalls } from '../../core/transport/catalogue';
 import type { ChatMessage } from '../records';
+import { applyChange, mergeArrived, type LiveChange } from './liveChanges';
 
 /** What the last change of the messages was: older pages keep the reader's place, every other change goes to the end. */
 export type TimelineChange = 'load' | 'append' | 'replace' | 'remove' | 'older';
@@ -22,7 +23,12 @@ export interface Timeline {
 const readPage = (page: unknown): ChatMessage[] =>
   Array.isArray(page) ? page.map(readMessage).filter((message): message is ChatMessage => message !== null) : [];
 
-/** The messages of the selected conversation; answers for a conversation no longer selected are dropped. */
+/**
+ * The messages of the selected conversation; answers for a conversation no
+ * longer selected are dropped. Live changes that arrive while the newest page
+ * is on its way (the first load, a refetch after a reconnect) are applied to
+ * that page when it comes, so none is lost.
+ */
 export function useTimeline(selectedId: string | null): Timeline {
   const [messages, setMessages] = useState<readonly ChatMessage[] | null>(null);
   const [change, setChange] = useState<Timeline['change']>({ kind: 'load', serial: 0 });
@@ -39,15 +45,44 @@ export function useTimeline(selectedId: string | null): Timeline {
     if (kind !== null) setChange((last) => ({ kind, serial: last.serial + 1 }));
   }, []);
 
+  // Live changes since the oldest newest-page request still on its way, each
+  // numbered; a page takes those made after its request started. `pending`:
+  // each request on its way with the number of changes made before it.
+  const arrived = useRef<{ at: number; change: LiveChange }[]>([]);
+  const changes = useRef(0);
+  const pending = useRef(new Map<number, number>());
+  const requests = useRef(0);
+  const applied = useRef(0);
+
+  const record = useCallback((live: LiveChange) => {
+    changes.current += 1;
+    if (pending.current.size > 0) arrived.current.push({ at: changes.current, change: live });
+  }, []);
+
   const fetchNewest = useCallback(
     (id: string) => {
+      requests.current += 1;
+      const request = requests.current;
+      const since = changes.current;
+      const waiting = pending.current;
+      waiting.set(request, since);
+      const settle = () => {
+        if (!waiting.delete(request) || waiting !== pending.current) return;
+        const oldest = Math.min(...waiting.values());
+        arrived.current = arrived.current.filter((entry) => entry.at > oldest);
+      };
       messageCalls.list(id).then(
         (page) => {
-          if (selectedRef.current !== id) return;
-          commit(readPage(page), 'load');
+          // Another conversation chosen since, or a later request answered first: this page is not what is shown.
+          const stale = waiting !== pending.current || request < applied.current;
+          const later = arrived.current.filter((entry) => entry.at > since).map((entry) => entry.change);
+          settle();
+          if (stale) return;
+          applied.current = request;
+          commit(mergeArrived(readPage(page), later), 'load');
           setHasOlder(true);
         },
-        () => undefined,
+        () => settle(),
       );
     },
     [commit],
@@ -56,6 +91,8 @@ export function useTimeline(selectedId: string | null): Timeline {
   useEffect(() => {
     selectedRef.current = selectedId;
     olderFor.current = null;
+    pending.current = new Map();
+    arrived.current = [];
     commit(null, null);
     setLoadingOlder(false);
     if (selectedId !== null) fetchNewest(selectedId);
@@ -93,33 +130,27 @@ export function useTimeline(selectedId: string | null): Timeline {
     );
   }, [hasOlder, commit]);
 
+  const live = useCallback(
+    (change: LiveChange, kind: TimelineChange) => {
+      record(change);
+      const now = current.current;
+      if (now === null) return;
+      const next = applyChange(now, change);
+      if (next !== now) commit(next, kind);
+    },
+    [record, commit],
+  );
+
   const append = useCallback(
     (message: ChatMessage) => {
-      const now = current.current;
-      if (message.channelId !== selectedRef.current || now === null || now.some((known) => known.id === message.id)) return;
-      commit([...now, message], 'append');
+      if (message.channelId === selectedRef.current) live({ kind: 'append', message }, 'append');
     },
-    [commit],
+    [live],
   );
 
-  const replace = useCallback(
-    (message: ChatMessage) => {
-      const now = current.current;
-      if (now === null || !now.some((known) => known.id === message.id)) return;
-      commit(now.map((known) => (known.id === message.id ? message : known)), 'replace');
-    },
-    [commit],
-  );
+  const replace = useCallback((message: ChatMessage) => live({ kind: 'replace', message }, 'replace'), [live]);
 
-  const remove = useCallback(
-    (ids: readonly string[]) => {
-      const gone = new Set(ids);
-      const now = current.current;
-      if (now === null || !now.some((known) => gone.has(known.id))) return;
-      commit(now.filter((known) => !gone.has(known.id)), 'remove');
-    },
-    [commit],
-  );
+  const remove = useCallback((ids: readonly string[]) => live({ kind: 'remove', ids }, 'remove'), [live]);
 
   return { messages, change, hasOlder, loadingOlder, refetch, loadOlder, append, replace, remove };
 }
