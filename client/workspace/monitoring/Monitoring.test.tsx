@@ -86,6 +86,9 @@ describe('monitoring in the signed-in client', () => {
     collectActivity: vi.fn(async () => ({ activeApp: 'Editor', windowTitle: 'notes.txt', idleSeconds: 2 })),
     setMonitoring: vi.fn(async () => undefined),
     flashIndicator: vi.fn(async () => undefined),
+    // The panel starts hidden, as it does at a start with a stored sign-in.
+    isWindowVisible: vi.fn(async () => false),
+    togglePanel: vi.fn(async () => undefined),
   });
 
   beforeEach(() => {
@@ -103,16 +106,19 @@ describe('monitoring in the signed-in client', () => {
     await act(() => vi.advanceTimersByTimeAsync(10 * 60_000));
     expect(server.requestsTo('GET /api/monitor/policy')).toHaveLength(0);
     expect(fake.collectActivity).not.toHaveBeenCalled();
+    expect(fake.togglePanel).not.toHaveBeenCalled();
     expect(screen.queryByRole('dialog')).toBeNull();
   });
 
-  it('shows the notice that only "I understand" closes, and records consent with the device label', async () => {
+  it('opens the hidden panel for the notice that only "I understand" closes, and records consent with the device label', async () => {
     const fake = host();
     renderClient({ signedInWork: <MonitoringController signedIn desktop host={fake} /> });
     const notice = await screen.findByRole('dialog', { name: 'This device is monitored' });
     expect(notice).toHaveTextContent('the app you’re using and its window title');
     expect(notice).toHaveTextContent('It never captures your screen, screenshots, keystrokes, or clipboard.');
     expect(fake.setMonitoring).toHaveBeenCalledWith(true);
+    await act(() => vi.advanceTimersByTimeAsync(0));
+    expect(fake.togglePanel).toHaveBeenCalledTimes(1);
     const user = userEvent.setup({ advanceTimers: vi.advanceTimersByTime });
     await user.keyboard('{Escape}');
     expect(screen.getByRole('dialog', { name: 'This device is monitored' })).toBeInTheDocument();

@@ -7,7 +7,7 @@ import { NOTICE_ACK_KEY, readLog, readStatus, STATUS_KEY } from './monitorStore'
 const START = Date.UTC(2026, 0, 5, 9, 0, 0);
 
 /** A host whose readings name the minute they were taken in, and a server whose answers the test sets. */
-function setUp({ policy = true, acknowledged = true } = {}) {
+function setUp({ policy = true, acknowledged = true, panelShown = true } = {}) {
   if (acknowledged) localStorage.setItem(NOTICE_ACK_KEY, '1');
   const calls: string[] = [];
   let reading: (() => ActivityReading | null) | null = null;
@@ -17,6 +17,8 @@ function setUp({ policy = true, acknowledged = true } = {}) {
     collectActivity: vi.fn(async () => (reading !== null ? reading() : { activeApp: `App ${count++}`, windowTitle: 'Title', idleSeconds: 5 })),
     setMonitoring: vi.fn(async (active: boolean) => void calls.push(`setMonitoring ${active}`)),
     flashIndicator: vi.fn(async () => void calls.push('flash')),
+    isWindowVisible: vi.fn(async () => panelShown),
+    togglePanel: vi.fn(async () => void calls.push('togglePanel')),
   };
   const server = { policy, online: true, uploads: [] as string[][], attempts: [] as string[][], consents: [] as string[] };
   const api: MonitorApi = {
@@ -105,6 +107,18 @@ describe('policy checks', () => {
     // Sampling starts anew: a reading at the check, then one a minute later.
     expect(readLog().map((entry) => entry.at)).toEqual([7, 6, 1, 0].map((n) => new Date(START + n * SAMPLE_PERIOD_MS).toISOString()));
     expect(readStatus().enabled).toBe(true);
+  });
+
+  it.each([
+    ['a hidden panel opens for an unacknowledged notice', { panelShown: false, acknowledged: false }, true, ['setMonitoring true', 'togglePanel']],
+    ['a panel already shown stays as it is', { panelShown: true, acknowledged: false }, true, ['setMonitoring true']],
+    ['a hidden panel stays hidden once the notice is acknowledged', { panelShown: false, acknowledged: true }, false, ['setMonitoring true']],
+  ])('when sampling starts, %s', async (_, options, notice, hostCalls) => {
+    const { controller, calls } = setUp(options);
+    controller.arm();
+    await pass();
+    expect(controller.showNotice).toBe(notice);
+    expect(calls.filter((call) => call !== 'flash')).toEqual(hostCalls);
   });
 
   it('keeps everything as it was while a check fails', async () => {

@@ -17,7 +17,7 @@ export interface MonitorApi {
   sendActivity(deviceLabel: string, samples: readonly ActivitySample[]): Promise<unknown>;
 }
 
-export type MonitorHost = Pick<DesktopBridge, 'deviceLabel' | 'collectActivity' | 'setMonitoring' | 'flashIndicator'>;
+export type MonitorHost = Pick<DesktopBridge, 'deviceLabel' | 'collectActivity' | 'setMonitoring' | 'flashIndicator' | 'isWindowVisible' | 'togglePanel'>;
 
 export interface MonitoringController {
   /** Starts the policy checks (signed in, in the desktop shell). */
@@ -52,6 +52,14 @@ export function createMonitoringController({ host, api, now = () => new Date() }
     if (showNotice === value) return;
     showNotice = value;
     for (const listener of listeners) listener();
+  };
+
+  // The notice is drawn in the panel: a hidden panel opens for it, as it does for signing in,
+  // or sampling and the pill would start with the notice unseen.
+  const raiseNotice = async () => {
+    setShowNotice(true);
+    if (await host.isWindowVisible().catch(() => true)) return;
+    if (showNotice) await host.togglePanel().catch(ignore);
   };
 
   const upload = async () => {
@@ -104,7 +112,7 @@ export function createMonitoringController({ host, api, now = () => new Date() }
     updateStatus({ enabled });
     if (enabled) {
       startSampling();
-      if (!isNoticeAcknowledged()) setShowNotice(true);
+      if (!isNoticeAcknowledged()) await raiseNotice();
     } else {
       setShowNotice(false);
       await stopSampling();
