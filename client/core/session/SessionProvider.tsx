@@ -7,6 +7,7 @@ import { profile } from '../transport/catalogue';
 import { endSession } from './endSession';
 import { requestLogout } from './sessionCalls';
 import { runSignOutTasks } from './signOutTasks';
+import { withinTimeLimit } from './timeLimit';
 import { tokenStore } from './tokenStore';
 import type { SessionUser } from './user';
 
@@ -26,13 +27,18 @@ const SessionContext = createContext<SessionValue | null>(null);
 /** While the first load of the user keeps failing (server down at start), it is tried again this often. */
 export const FIRST_LOAD_RETRY_MS = 5000;
 
-/** Explicit sign-out: push registrations, the unread count, the server, then the page. */
+/** Each call made while signing out gets this long: a network that hangs must not keep the user signed in. */
+export const LOGOUT_CALL_LIMIT_MS = 5000;
+
+/** Explicit sign-out: push registrations, the unread count, the server, then the page — which goes whatever the calls do. */
 export async function logout(): Promise<void> {
-  await runSignOutTasks();
+  await runSignOutTasks(LOGOUT_CALL_LIMIT_MS);
   setUnreadTotal(0);
-  await invokeHost('set_unread', { count: 0 }).catch(() => undefined);
   const token = tokenStore.get();
-  if (token !== null) await requestLogout(token);
+  await Promise.allSettled([
+    withinTimeLimit(() => invokeHost('set_unread', { count: 0 }), LOGOUT_CALL_LIMIT_MS),
+    token !== null ? withinTimeLimit((signal) => requestLogout(token, signal), LOGOUT_CALL_LIMIT_MS) : null,
+  ]);
   endSession(endpoints.loginUrl);
 }
 

@@ -1,3 +1,5 @@
+import { setUnreadTotal } from '../app/unreadTotal';
+import { invokeHost } from '../env/host';
 import { pageNavigation } from '../env/navigation';
 import { endpoints } from '../env/endpoints';
 import { forgetKeptRecords } from './keptRecords';
@@ -30,5 +32,8 @@ export function endSession(target = '/login'): void {
   } catch {
     // no session storage
   }
+  // The badge, the bubble and the tray show no one's unread count (a 401 ends a session too).
+  setUnreadTotal(0);
+  void invokeHost('set_unread', { count: 0 }).catch(() => undefined);
   pageNavigation.assign(target === endpoints.loginUrl ? signInAddress() : target);
 }

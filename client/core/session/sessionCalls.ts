@@ -38,6 +38,7 @@ export async function requestTokenRefresh(token: string): Promise<string | null>
   }
 }
 
-export async function requestLogout(token: string): Promise<void> {
-  await plainPost('/auth/logout', bearer(token));
+/** `signal` gives up waiting (the sign-out goes on without the answer). */
+export async function requestLogout(token: string, signal?: AbortSignal): Promise<void> {
+  await plainPost('/auth/logout', bearer(token), signal !== undefined ? { signal } : {});
 }

@@ -1,6 +1,8 @@
 // Work that must happen before an explicit sign-out leaves the page, added by
 // the features that own it (removing this device's push registrations).
 
+import { withinTimeLimit } from './timeLimit';
+
 type SignOutTask = () => Promise<unknown> | unknown;
 
 const tasks = new Set<SignOutTask>();
@@ -13,7 +15,7 @@ export function onSignOut(task: SignOutTask): () => void {
   };
 }
 
-/** Runs every task at once and waits for all; their failures do not stop the sign-out. */
-export async function runSignOutTasks(): Promise<void> {
-  await Promise.allSettled([...tasks].map(async (task) => task()));
+/** Runs every task at once and waits for all, each at most `limitMs`; their failures do not stop the sign-out. */
+export async function runSignOutTasks(limitMs: number): Promise<void> {
+  await Promise.allSettled([...tasks].map((task) => withinTimeLimit(task, limitMs)));
 }
