@@ -1,5 +1,7 @@
 import { endpoints } from '../env/endpoints';
+import { desktopBridge } from '../desktop/desktopBridge';
 import { environment, type Environment } from '../env/environment';
+import { RESUME_EVENT } from '../realtime/stream';
 import { takeTokenFromAddress, runSilentSsoProbe } from '../session/webEntry';
 import { runBootSplash } from './bootSplash';
 import { startLayoutMode } from './layoutMode';
@@ -11,7 +13,12 @@ function prepareNative(): void {
     if (native.canGoBack()) window.history.back();
     else native.minimizeApp();
   });
-  native?.onResume(() => window.dispatchEvent(new Event('zelvo:resume')));
+  native?.onResume(() => window.dispatchEvent(new Event(RESUME_EVENT)));
+}
+
+/** The host says when the system wakes from sleep; the page hears it as it hears the mobile shell's resume. */
+function prepareDesktop(): void {
+  void desktopBridge.on('system:resume', () => window.dispatchEvent(new Event(RESUME_EVENT)));
 }
 
 /** Returns false when the page is leaving before anything was shown. */
@@ -29,7 +36,8 @@ function prepareWeb(): boolean {
  */
 export function startClient(render: () => void, env: Environment = environment): void {
   if (env.isNativeApp) prepareNative();
-  else if (!env.isDesktop && !prepareWeb()) return;
+  else if (env.isDesktop) prepareDesktop();
+  else if (!prepareWeb()) return;
 
   startLayoutMode(env);
 

@@ -21,6 +21,10 @@ export interface HostEvents {
   'user:away': boolean;
   /** The default action of a notification shown with `extra` was invoked (the panel is opened by the host). */
   'notification:action': { extra: Record<string, unknown> };
+  /** The system is about to sleep; sent to every window. */
+  'system:sleep': null;
+  /** The system has woken from sleep: connections made before may have died without a word; sent to every window. */
+  'system:resume': null;
 }
 
 /** The page-level notification permission. */

@@ -1,4 +1,4 @@
-import { createRealtimeStream, RECONNECT_DELAY_MS } from './stream';
+import { createRealtimeStream, RECONNECT_DELAY_MS, RESUME_EVENT, SILENCE_LIMIT_MS } from './stream';
 import { deletedIdOf, messageOf, parseFrame } from './events';
 import { FakeSocket, frame, makeStreamMessage } from './testing';
 
@@ -7,6 +7,8 @@ describe('event stream', () => {
   let token: string;
   let visibility: DocumentVisibilityState;
   let stream: ReturnType<typeof createRealtimeStream>;
+  // Every test's listeners leave with it, so no stream of an earlier test answers the window's events.
+  let unsubscribes: (() => void)[];
 
   const latest = () => sockets[sockets.length - 1]!;
   const setVisibility = (state: DocumentVisibilityState) => {
@@ -20,7 +22,7 @@ describe('event stream', () => {
     token = 't1';
     visibility = 'visible';
     vi.spyOn(document, 'visibilityState', 'get').mockImplementation(() => visibility);
-    stream = createRealtimeStream({
+    const created = createRealtimeStream({
       address: () => `ws://chat.test/ws/chat?token=${token}`,
       openSocket: (address) => {
         const socket = new FakeSocket(address);
@@ -28,8 +30,18 @@ describe('event stream', () => {
         return socket;
       },
     });
+    unsubscribes = [];
+    stream = {
+      ...created,
+      subscribe: (listener) => {
+        const unsubscribe = created.subscribe(listener);
+        unsubscribes.push(unsubscribe);
+        return unsubscribe;
+      },
+    };
   });
   afterEach(() => {
+    for (const unsubscribe of unsubscribes) unsubscribe();
     vi.useRealTimers();
     vi.restoreAllMocks();
   });
@@ -73,11 +85,14 @@ describe('event stream', () => {
   });
 
   describe('wake-ups', () => {
+    const online = () => window.dispatchEvent(new Event('online'));
+    const resume = () => window.dispatchEvent(new Event(RESUME_EVENT));
+
     it.each([
       ['the page becoming visible', () => setVisibility('visible')],
-      ['the browser going online', () => window.dispatchEvent(new Event('online'))],
-      ['the app resuming', () => window.dispatchEvent(new Event('zelvo:resume'))],
-    ])('%s reconnects at once and cancels the pending retry', (_name, wake) => {
+      ['the browser going online', online],
+      ['the system waking from sleep', resume],
+    ])('%s reconnects at once after a drop and cancels the pending retry', (_name, wake) => {
       stream.subscribe(() => undefined);
       latest().drop();
       wake();
@@ -86,25 +101,91 @@ describe('event stream', () => {
       expect(sockets).toHaveLength(2);
     });
 
+    // After a sleep or a change of network the socket may be dead without knowing it.
+    it.each([
+      ['the browser going online', online],
+      ['the system waking from sleep', resume],
+    ])('%s replaces even a socket that looks open, in a hidden page too, and listeners hear reconnected', (_name, wake) => {
+      const events: string[] = [];
+      stream.subscribe((event) => events.push(event.type));
+      const first = latest();
+      first.open();
+      setVisibility('hidden');
+      wake();
+      expect(first.closeCalls).toBe(1);
+      expect(sockets).toHaveLength(2);
+      latest().open();
+      expect(events).toEqual(['reconnected']);
+      vi.advanceTimersByTime(RECONNECT_DELAY_MS * 2);
+      expect(sockets).toHaveLength(2);
+    });
+
     it.each([
       ['open', (socket: FakeSocket) => socket.open()],
       ['still connecting', () => undefined],
-    ])('do nothing while the socket is %s', (_name, prepare) => {
+    ])('the page becoming visible leaves a socket that is %s alone', (_name, prepare) => {
       stream.subscribe(() => undefined);
       prepare(latest());
-      window.dispatchEvent(new Event('online'));
       setVisibility('visible');
       expect(sockets).toHaveLength(1);
+      expect(latest().closeCalls).toBe(0);
     });
 
-    it('do nothing while the page is hidden, but the timed retry still runs', () => {
+    it('a page turning hidden connects nothing, but the timed retry still runs', () => {
       stream.subscribe(() => undefined);
-      setVisibility('hidden');
       latest().drop();
-      window.dispatchEvent(new Event('online'));
+      setVisibility('hidden');
       expect(sockets).toHaveLength(1);
       vi.advanceTimersByTime(RECONNECT_DELAY_MS);
       expect(sockets).toHaveLength(2);
+    });
+  });
+
+  describe('silence', () => {
+    const heartbeat = frame('heartbeat', { intervalMs: 25_000 });
+
+    it('from a server that has sent a heartbeat: a minute without any frame replaces the socket at once', () => {
+      const events: string[] = [];
+      stream.subscribe((event) => events.push(event.type));
+      const first = latest();
+      first.open();
+      first.receive(heartbeat);
+      vi.advanceTimersByTime(SILENCE_LIMIT_MS - 1);
+      first.receive(frame('typing_started', { userId: 'u-2' })); // any frame shows the stream lives
+      vi.advanceTimersByTime(SILENCE_LIMIT_MS - 1);
+      expect(sockets).toHaveLength(1);
+      vi.advanceTimersByTime(1);
+      expect(first.closeCalls).toBe(1);
+      expect(sockets).toHaveLength(2);
+
+      // A server that takes the connection but never answers it is given up on likewise.
+      vi.advanceTimersByTime(SILENCE_LIMIT_MS);
+      expect(sockets).toHaveLength(3);
+      latest().open();
+      first.receive(frame('message', makeStreamMessage())); // a late frame of a replaced socket is not heard
+      expect(events).toEqual(['typing_started', 'reconnected']);
+    });
+
+    it('waits out the retry delay after a drop rather than also counting the old silence', () => {
+      stream.subscribe(() => undefined);
+      latest().open();
+      latest().receive(heartbeat);
+      vi.advanceTimersByTime(SILENCE_LIMIT_MS - RECONNECT_DELAY_MS);
+      latest().drop();
+      vi.advanceTimersByTime(RECONNECT_DELAY_MS);
+      expect(sockets).toHaveLength(2);
+      latest().open();
+      vi.advanceTimersByTime(SILENCE_LIMIT_MS - 1);
+      expect(sockets).toHaveLength(2);
+    });
+
+    it('from a server that sends no heartbeats is never taken for a dead stream', () => {
+      stream.subscribe(() => undefined);
+      latest().open();
+      latest().receive(frame('message', makeStreamMessage()));
+      vi.advanceTimersByTime(SILENCE_LIMIT_MS * 10);
+      expect(sockets).toHaveLength(1);
+      expect(latest().closeCalls).toBe(0);
     });
   });
 

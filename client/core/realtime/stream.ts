@@ -17,22 +17,35 @@ export interface StreamOptions {
   readonly address: () => string;
   readonly openSocket?: (address: string) => StreamSocket;
   readonly reconnectDelayMs?: number;
+  /** Silence after which a stream from a server that sends heartbeats counts as dead. */
+  readonly silenceLimitMs?: number;
   readonly page?: { readonly document: Document; readonly window: Window };
 }
 
 const CONNECTING = 0;
 const OPEN = 1;
 export const RECONNECT_DELAY_MS = 3000;
+/** Two heartbeats missed and some: the server sends one every 25 s. */
+export const SILENCE_LIMIT_MS = 60_000;
+/** Sent by the page itself when the system wakes from sleep (the desktop host or the mobile shell tells it). */
+export const RESUME_EVENT = 'zelvo:resume';
 
 /**
  * One event stream per page, open while anyone listens. It reconnects 3 s
- * after every close, and at once when the page wakes up (visible again,
- * online again, resumed), and tells its listeners `reconnected` on every open
- * after the first so they can catch up on what they missed.
+ * after every close, at once when the page becomes visible with no open
+ * socket, and at once in any case when the network comes back or the system
+ * wakes from sleep: a socket that looks open then may have died meanwhile
+ * without a word. It tells its listeners `reconnected` on every open after the
+ * first so they can catch up on what they missed.
+ *
+ * A server that sends `heartbeat` events is expected to keep sending: once one
+ * has come, a minute with no frame at all counts as a dead stream, replaced at
+ * once. A server without heartbeats is never judged by its silence.
  */
 export function createRealtimeStream(options: StreamOptions) {
   const openSocket = options.openSocket ?? ((address: string) => new WebSocket(address) as StreamSocket);
   const delay = options.reconnectDelayMs ?? RECONNECT_DELAY_MS;
+  const silenceLimit = options.silenceLimitMs ?? SILENCE_LIMIT_MS;
   const page = options.page ?? { document, window };
 
   const listeners: RealtimeListener[] = [];
@@ -40,8 +53,10 @@ export function createRealtimeStream(options: StreamOptions) {
   const watchers = new Set<RealtimeListener>();
   let socket: StreamSocket | null = null;
   let timer: ReturnType<typeof setTimeout> | null = null;
+  let silence: ReturnType<typeof setTimeout> | null = null;
   let running = false;
   let hasConnected = false;
+  let serverBeats = false;
 
   const deliver = (event: RealtimeEvent) => {
     for (const listener of [...listeners, ...watchers]) {
@@ -59,27 +74,58 @@ export function createRealtimeStream(options: StreamOptions) {
     timer = null;
   };
 
+  const cancelSilence = () => {
+    if (silence !== null) clearTimeout(silence);
+    silence = null;
+  };
+
+  // Counts from now the silence a heartbeating server's stream may keep.
+  const heard = () => {
+    cancelSilence();
+    if (!serverBeats) return;
+    silence = setTimeout(() => {
+      silence = null;
+      replace();
+    }, silenceLimit);
+  };
+
   const connect = () => {
     const current = openSocket(options.address());
     socket = current;
+    heard();
     current.onopen = () => {
+      if (socket !== current) return;
+      heard();
       if (hasConnected) deliver({ type: 'reconnected', data: null });
       hasConnected = true;
     };
     current.onmessage = (message) => {
-      if (typeof message.data !== 'string') return;
+      if (socket !== current || typeof message.data !== 'string') return;
       const event = parseFrame(message.data);
-      if (event !== null) deliver(event);
+      if (event?.type === 'heartbeat') serverBeats = true;
+      heard();
+      if (event !== null && event.type !== 'heartbeat') deliver(event);
     };
     current.onclose = () => {
       if (!running || socket !== current) return;
       cancelTimer();
+      cancelSilence();
       timer = setTimeout(() => {
         timer = null;
         connect();
       }, delay);
     };
     current.onerror = () => current.close();
+  };
+
+  /** Gives up the current socket, whatever it looks like, for a new one now. */
+  const replace = () => {
+    if (!running) return;
+    cancelTimer();
+    const old = socket;
+    socket = null; // so its close schedules nothing
+    old?.close();
+    connect();
   };
 
   const wake = () => {
@@ -93,17 +139,19 @@ export function createRealtimeStream(options: StreamOptions) {
     running = true;
     connect();
     page.document.addEventListener('visibilitychange', wake);
-    page.window.addEventListener('online', wake);
-    page.window.addEventListener('zelvo:resume', wake);
+    page.window.addEventListener('online', replace);
+    page.window.addEventListener(RESUME_EVENT, replace);
   };
 
   const stop = () => {
     running = false;
     hasConnected = false;
+    serverBeats = false;
     cancelTimer();
+    cancelSilence();
     page.document.removeEventListener('visibilitychange', wake);
-    page.window.removeEventListener('online', wake);
-    page.window.removeEventListener('zelvo:resume', wake);
+    page.window.removeEventListener('online', replace);
+    page.window.removeEventListener(RESUME_EVENT, replace);
     const last = socket;
     socket = null;
     last?.close();
