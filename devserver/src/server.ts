@@ -7,7 +7,7 @@ import multipart from '@fastify/multipart';
 import websocket from '@fastify/websocket';
 import { loadSecrets } from './auth/secrets.js';
 import { OtpService } from './auth/otp.js';
-import { accessRules, requireAccessDeclarations } from './auth/access.js';
+import { accessRules, mayReadChat, requireAccessDeclarations } from './auth/access.js';
 import { registerAuthRoutes } from './auth/routes.js';
 import { TokenService } from './auth/tokens.js';
 import { registerAttachmentRoutes } from './chat/attachments.js';
@@ -137,6 +137,7 @@ export function createServer(options: ServerOptions): DevServer {
       db,
       vapid: { ...vapid, subject: options.vapidSubject ?? 'mailto:admin@localhost' },
       isConnected: (userId) => hub.isConnected(userId),
+      mayRead: (userId) => mayReadChat(ctx, userId),
       log,
       agent: options.pushAgent,
     }),

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { CLOSE_TOO_MANY, CLOSE_UNAUTHORIZED, Hub, MAX_STREAMS_PER_USER, type Connection } from '../src/realtime/hub.js';
+import { CLOSE_FORBIDDEN, CLOSE_TOO_MANY, CLOSE_UNAUTHORIZED, Hub, MAX_STREAMS_PER_USER, type Connection } from '../src/realtime/hub.js';
 
 /** A connection that records what it was sent, standing in for a socket. */
 function fakeConnection() {
@@ -62,8 +62,12 @@ describe('Hub fan-out', () => {
 
     hub.closeToken('phone-token');
     expect([phone.closes, laptop.closes, other.closes]).toEqual([[CLOSE_UNAUTHORIZED], [], []]);
-    hub.closeUser('alice');
-    expect([phone.closes.length, laptop.closes, other.closes]).toEqual([2, [CLOSE_UNAUTHORIZED], []]);
+    hub.closeUser('alice', 'Team Chat isn’t available to you');
+    expect([phone.closes, laptop.closes, other.closes]).toEqual([[CLOSE_UNAUTHORIZED], [CLOSE_FORBIDDEN], []]);
+    // Closed connections get nothing more, before their sockets' close handlers have run.
+    expect(hub.publish(['alice', 'bob'], frame)).toBe(1);
+    expect([phone.frames, laptop.frames, other.frames]).toEqual([[], [], [frame]]);
+    expect([hub.isConnected('alice'), hub.connectedUsers()]).toEqual([false, ['bob']]);
   });
 
   it('closes a user’s oldest stream when a new one passes the cap, and sends it nothing more', () => {

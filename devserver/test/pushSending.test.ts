@@ -1,7 +1,7 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import WebSocket from 'ws';
 import { startPushService, type PushServiceStandIn, type StandInSubscription } from './support/pushService.js';
-import { EMMA, MARCUS, PRIYA, startTestServer, type TestServer } from './support/server.js';
+import { AARON, EMMA, MARCUS, PRIYA, startTestServer, type TestServer } from './support/server.js';
 
 let t: TestServer;
 let service: PushServiceStandIn;
@@ -87,6 +87,15 @@ describe('web push for new messages', () => {
     await expect.poll(() => t.server.ctx.hub.isConnected(t.userId(EMMA))).toBe(false);
     await send(group, 'Back to normal');
     expect(pushesTo(emmaTablet)).toHaveLength(1);
+  });
+
+  it('goes only to members who may read the chat now', async () => {
+    const priyaPhone = await subscribe(priya);
+    const emmaPhone = await subscribe(emma);
+    const aaron = await t.signIn(AARON);
+    expect((await t.call('PATCH', `/api/company/members/${t.userId(EMMA)}/role`, { token: aaron, body: { role: 'OJT_TRAINEE' } })).status).toBe(200);
+    await send(group, 'For chat members only');
+    expect([pushesTo(priyaPhone).length, pushesTo(emmaPhone).length]).toEqual([1, 0]);
   });
 
   it.each([

@@ -1,7 +1,7 @@
 import type { FastifyInstance, FastifyRequest, RouteOptions } from 'fastify';
 import type { AppContext, SignedInUser } from '../context.js';
 import { forbidden, unauthorized } from '../http/errors.js';
-import { activeUserAfterDueRemovals } from '../users/active.js';
+import { activeUser, activeUserAfterDueRemovals } from '../users/active.js';
 import { hasModule } from '../users/modules.js';
 import { CHAT_MODULE, isCompanyAdmin, SCRUM_MODULE } from '../users/roles.js';
 import { bearerToken } from './tokens.js';
@@ -39,6 +39,33 @@ export const SCRUM = declare({ kind: 'module', module: SCRUM_MODULE, label: 'Scr
 export const CATCH_ALL = declare({ kind: 'byPath' });
 export const companyAdmin = (refusal: string) => declare({ kind: 'companyAdmin', refusal });
 export const COMPANY_ADMIN = companyAdmin('Only company admins can manage the company.');
+
+const moduleRefusal = (label: string) => `Your role doesn’t have the ${label} module. Ask a company admin for access.`;
+const CHAT_RULE = CHAT.config.access as Extract<Access, { kind: 'module' }>;
+/** What a member without the chat is told, by the chat routes' 403 and in an event stream's close. */
+export const CHAT_REFUSAL = moduleRefusal(CHAT_RULE.label);
+
+/**
+ * Whether a user may read the chat now: an active member whose role has the module. What the
+ * chat routes and the event stream check on every request, for what reaches a user unasked
+ * (a push, an open stream).
+ */
+export function mayReadChat(ctx: AppContext, userId: string): boolean {
+  const row = activeUser(ctx, userId);
+  return row !== null && hasModule(ctx.db, row.company_id, row.role, CHAT_RULE.module);
+}
+
+/**
+ * Closes, with the reason the chat routes would give, the event streams of the company's members
+ * who may no longer read the chat: after a role or the company's module matrix changed.
+ */
+export function closeStreamsWithoutChat(ctx: AppContext, companyId: string): void {
+  const memberOf = ctx.db.prepare('SELECT role FROM users WHERE id = ? AND company_id = ? AND removed_at IS NULL');
+  for (const userId of ctx.hub.connectedUsers()) {
+    const row = memberOf.get(userId, companyId) as { role: string } | undefined;
+    if (row && !hasModule(ctx.db, companyId, row.role, CHAT_RULE.module)) ctx.hub.closeUser(userId, CHAT_REFUSAL);
+  }
+}
 
 /** Addresses that no route answers still need a token under these prefixes, so a 404 tells nothing to strangers. */
 function unmatchedAccess(path: string): Access {
@@ -99,9 +126,7 @@ function enforce(app: FastifyInstance, ctx: AppContext): void {
     const user = await signedInUser(ctx, token);
     if (!user) throw unauthorized();
     request.user = user;
-    if (access.kind === 'module' && !hasModule(ctx.db, user.companyId, user.role, access.module)) {
-      throw forbidden(`Your role doesn’t have the ${access.label} module. Ask a company admin for access.`);
-    }
+    if (access.kind === 'module' && !hasModule(ctx.db, user.companyId, user.role, access.module)) throw forbidden(moduleRefusal(access.label));
     if (access.kind === 'companyAdmin' && !isCompanyAdmin(user.role)) throw forbidden(access.refusal);
   });
 }

@@ -15,6 +15,8 @@ export interface PushSenderOptions {
   vapid: VapidKeys;
   /** Whether the user has an open event stream: they hear about the message there. */
   isConnected: (userId: string) => boolean;
+  /** Whether the user may read the chat now (a member of a conversation can lose the module). */
+  mayRead: (userId: string) => boolean;
   log: (line: string) => void;
   /** TLS settings for reaching push services (tests trust their own stand-in with it). */
   agent?: Agent;
@@ -60,7 +62,7 @@ export function pushPayload(channel: ChannelRow, message: MessageRecord): { titl
   return { title, body, url: `/?channel=${encodeURIComponent(channel.id)}`, tag: `chat-${channel.id}` };
 }
 
-export function createPushSender({ db, vapid, isConnected, log, agent }: PushSenderOptions): PushSender {
+export function createPushSender({ db, vapid, isConnected, mayRead, log, agent }: PushSenderOptions): PushSender {
   const pending = new Set<Promise<void>>();
   const subscriptionsOf = db.prepare('SELECT endpoint, p256dh, auth FROM push_subscriptions WHERE user_id = ?');
   const remove = db.prepare('DELETE FROM push_subscriptions WHERE endpoint = ?');
@@ -91,7 +93,9 @@ export function createPushSender({ db, vapid, isConnected, log, agent }: PushSen
       let payload: string | undefined;
       for (const userId of new Set(recipientIds)) {
         if (userId === message.author.id || isConnected(userId)) continue;
-        for (const subscription of subscriptionsOf.all(userId) as SubscriptionRow[]) {
+        const subscriptions = subscriptionsOf.all(userId) as SubscriptionRow[];
+        if (subscriptions.length === 0 || !mayRead(userId)) continue;
+        for (const subscription of subscriptions) {
           payload ??= JSON.stringify(pushPayload(channel, message));
           const sending = send(subscription, payload);
           pending.add(sending);

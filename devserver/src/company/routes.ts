@@ -1,6 +1,6 @@
 import { randomUUID } from 'node:crypto';
 import type { FastifyInstance, FastifyRequest } from 'fastify';
-import { COMPANY_ADMIN } from '../auth/access.js';
+import { closeStreamsWithoutChat, COMPANY_ADMIN } from '../auth/access.js';
 import { currentUser, type AppContext } from '../context.js';
 import { badRequest, conflict, notFound } from '../http/errors.js';
 import { arrayOf, bool, email, isoTime, object, oneOf, optional, parseBody, parseId, str } from '../http/validate.js';
@@ -54,6 +54,7 @@ export function registerCompanyRoutes(app: FastifyInstance, ctx: AppContext): vo
     const body = parseBody({ role: oneOf(ROLE_KEYS) }, request.body);
     const { row } = changeableMember(request, 'change the role of');
     db.prepare('UPDATE users SET role = ? WHERE id = ?').run(body.role, row.id);
+    closeStreamsWithoutChat(ctx, row.company_id);
     return { data: memberById(row.id) };
   });
 
@@ -148,6 +149,7 @@ export function registerCompanyRoutes(app: FastifyInstance, ctx: AppContext): vo
     db.transaction(() => {
       for (const change of body.access) (change.allowed ? grant : revoke).run(user.companyId, change.role, change.module);
     })();
+    closeStreamsWithoutChat(ctx, user.companyId);
     return { data: moduleAccess(user.companyId) };
   });
 }

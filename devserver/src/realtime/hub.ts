@@ -22,6 +22,8 @@ interface Entry {
 }
 
 export const CLOSE_UNAUTHORIZED = 4401;
+/** The user may no longer read the chat (their role lost the module, or they left the company); the client stops reconnecting. */
+export const CLOSE_FORBIDDEN = 4403;
 /** Sent to a user's oldest stream when a newer one would pass the cap. */
 export const CLOSE_TOO_MANY = 4429;
 /** Open streams kept per user: a desktop, a phone and a few browser tabs. */
@@ -74,18 +76,29 @@ export class Hub {
 
   /** Closes the connections opened with a token that has just been revoked. */
   closeToken(tokenId: string): void {
-    for (const entries of this.byUser.values()) {
+    for (const [userId, entries] of [...this.byUser]) {
       for (const entry of [...entries]) {
-        if (entry.tokenId === tokenId) entry.connection.close(CLOSE_UNAUTHORIZED, 'Signed out');
+        if (entry.tokenId === tokenId) this.close(userId, entry, CLOSE_UNAUTHORIZED, 'Signed out');
       }
     }
   }
 
-  /** Closes every connection of a user who no longer has access. */
-  closeUser(userId: string): void {
-    for (const entry of [...(this.byUser.get(userId) ?? [])]) {
-      entry.connection.close(CLOSE_UNAUTHORIZED, 'Access removed');
-    }
+  /** Closes every connection of a user who may no longer read the chat, with the reason they are told. */
+  closeUser(userId: string, reason: string): void {
+    for (const entry of [...(this.byUser.get(userId) ?? [])]) this.close(userId, entry, CLOSE_FORBIDDEN, reason);
+  }
+
+  /** Closes one connection, which gets nothing more from this moment on (its socket's close handshake takes a while). */
+  private close(userId: string, entry: Entry, code: number, reason: string): void {
+    const entries = this.byUser.get(userId);
+    entries?.delete(entry);
+    if (entries?.size === 0) this.byUser.delete(userId);
+    entry.connection.close(code, reason);
+  }
+
+  /** The users with at least one open stream. */
+  connectedUsers(): string[] {
+    return [...this.byUser.keys()];
   }
 
   /** Whether the user has at least one open stream. */

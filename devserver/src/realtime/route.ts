@@ -1,6 +1,6 @@
 import type { FastifyInstance } from 'fastify';
 import type { WebSocket } from 'ws';
-import { CHAT_STREAM } from '../auth/access.js';
+import { CHAT_REFUSAL, CHAT_STREAM, mayReadChat } from '../auth/access.js';
 import { currentUser, type AppContext } from '../context.js';
 import { atDeadline } from './expiry.js';
 import { CLOSE_UNAUTHORIZED } from './hub.js';
@@ -93,6 +93,8 @@ export function registerRealtimeRoute(
         sockets.delete(socket);
         remove();
       });
+      // Access may have changed while the upgrade was under way, after the check that let it in.
+      if (!mayReadChat(ctx, user.id)) ctx.hub.closeUser(user.id, CHAT_REFUSAL);
     },
   );
 }

@@ -27,7 +27,7 @@ export function removeMember(ctx: AppContext, userId: string, at: string): void 
     db.prepare('DELETE FROM push_devices WHERE user_id = ?').run(userId);
   })();
   for (const { channelId, members } of audiences) ctx.emit(members, 'members_updated', { channelId });
-  ctx.hub.closeUser(userId);
+  ctx.hub.closeUser(userId, 'You were removed from the company.');
 }
 
 /** The row's user while active; a removal whose date has come is carried out first, and then null. */
