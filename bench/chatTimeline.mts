@@ -176,7 +176,7 @@ async function main(): Promise<void> {
   try {
     // Two servers on their own ports, each serving one build of the documents.
     const start = async (clientDir: string) => {
-      const server = createServer({ dataDir: path.join(clientDir, '..', `data-${path.basename(clientDir)}`), port: 0, host: 'localhost', testMode: true, libreOffice: null, clientDir, log: () => undefined });
+      const server = createServer({ dataDir: path.join(clientDir, '..', `data-${path.basename(clientDir)}`), port: 0, host: 'localhost', testMode: true, libreOffice: null, clientDir, log: () => undefined, postingRate: null });
       await server.listen();
       servers.push(server);
       return server;

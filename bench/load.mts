@@ -131,7 +131,8 @@ async function inBatches(count: number, limit: number, task: (index: number) => 
 /** The chat server as its own process over a fresh data folder, with users and groups made through its API. */
 async function chatServer(dataDir: string): Promise<Target> {
   const { child, match } = await startProcess(
-    ['devserver/src/main.ts', '--port', '0', '--web-port', 'off', '--host', '127.0.0.1', '--data', dataDir, '--test-mode', '--quiet'],
+    // Its load users post far faster than people do: the posting limit is off for them.
+    ['devserver/src/main.ts', '--port', '0', '--web-port', 'off', '--host', '127.0.0.1', '--data', dataDir, '--test-mode', '--quiet', '--post-limit', 'off'],
     /Zelvo local chat server on (http:\/\/\S+?) /,
     values.profile ? ['--cpu-prof', '--cpu-prof-dir', path.resolve(values.profile)] : [],
   );

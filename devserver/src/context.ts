@@ -5,6 +5,7 @@ import type { Clock, Stamper } from './clock.js';
 import type { Db } from './db/open.js';
 import type { Hub } from './realtime/hub.js';
 import type { ChatEvents } from './chat/events.js';
+import type { PostingLimit } from './chat/postingLimit.js';
 import type { PushSender } from './chat/pushSender.js';
 import type { FileStore } from './files/store.js';
 import type { PreviewService } from './files/preview.js';
@@ -37,6 +38,8 @@ export interface AppContext {
   vapidPublicKey: string;
   /** Web push for members without an open event stream. */
   push: PushSender;
+  /** How fast each member may post; null when posting is not limited. */
+  postingLimit: PostingLimit | null;
   testMode: boolean;
   log: (line: string) => void;
   /** The address clients reach this server at, used to build file and photo URLs. */

@@ -3,6 +3,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { parseArgs } from 'node:util';
 import { startServer } from './server.js';
+import { parsePostingRate } from './chat/postingLimit.js';
 import { DEFAULT_CORS_ORIGINS } from './http/cors.js';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -24,6 +25,9 @@ const usage = `Usage: npm start -w devserver -- [options]
   --client-url <url>  where a sign-in without a return address goes       env ZELVO_CLIENT_URL
                       (default: the client this server serves)
   --upload-idle <s>   seconds an upload may send nothing (default 30)      env ZELVO_UPLOAD_IDLE
+  --post-limit <n/s|off>                                                   env ZELVO_POST_LIMIT
+                      how fast each member may post: a burst of n messages,
+                      refilled over s seconds (default 30/10); off for none
   --test-mode         enable the test-only endpoints                       env ZELVO_TEST_MODE=1
   --seed              seed the demo company into a new database (the default)
   --no-seed           start a new database empty
@@ -52,6 +56,7 @@ const { values } = parseArgs({
     'client-dir': { type: 'string' },
     'client-url': { type: 'string' },
     'upload-idle': { type: 'string' },
+    'post-limit': { type: 'string' },
     'test-mode': { type: 'boolean' },
     seed: { type: 'boolean' },
     'no-seed': { type: 'boolean' },
@@ -123,6 +128,12 @@ const streamTiming = {
   pingMs: interval(env.ZELVO_STREAM_PING_MS, 'ZELVO_STREAM_PING_MS'),
   heartbeatMs: interval(env.ZELVO_STREAM_HEARTBEAT_MS, 'ZELVO_STREAM_HEARTBEAT_MS'),
 };
+const postLimitText = values['post-limit'] ?? env.ZELVO_POST_LIMIT;
+const postingRate = postLimitText === undefined || postLimitText === '' ? undefined : parsePostingRate(postLimitText);
+if (postingRate === undefined && postLimitText !== undefined && postLimitText !== '') {
+  console.error(`--post-limit must be a burst and its seconds such as 30/10, or off, not "${postLimitText}".`);
+  process.exit(2);
+}
 const vapidPair = [env.ZELVO_VAPID_PUBLIC_KEY, env.ZELVO_VAPID_PRIVATE_KEY];
 if (vapidPair.filter(Boolean).length === 1) {
   console.error('Set both ZELVO_VAPID_PUBLIC_KEY and ZELVO_VAPID_PRIVATE_KEY, or neither.');
@@ -146,6 +157,7 @@ try {
     clientUrl,
     testMode,
     uploadIdleMs: uploadIdleSeconds * 1000,
+    postingRate,
     streamTiming,
     seed: values['no-seed'] !== true,
     requestLog: values.quiet !== true,

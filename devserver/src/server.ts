@@ -13,6 +13,7 @@ import { TokenService } from './auth/tokens.js';
 import { registerAttachmentRoutes } from './chat/attachments.js';
 import { registerChannelRoutes } from './chat/channels.js';
 import { registerMessageRoutes } from './chat/messages.js';
+import { DEFAULT_POSTING_RATE, PostingLimit, type PostingRate } from './chat/postingLimit.js';
 import { registerPushRoutes } from './chat/push.js';
 import { createPushSender } from './chat/pushSender.js';
 import { Stamper, systemClock, type Clock } from './clock.js';
@@ -88,6 +89,8 @@ export interface ServerOptions {
   vapidSubject?: string;
   /** TLS settings for reaching push services (tests trust their own stand-in). */
   pushAgent?: Agent;
+  /** How fast each member may post (see chat/postingLimit.ts); null: no limit. Default 30 in 10 s. */
+  postingRate?: PostingRate | null;
 }
 
 export interface DevServer {
@@ -141,6 +144,7 @@ export function createServer(options: ServerOptions): DevServer {
       log,
       agent: options.pushAgent,
     }),
+    postingLimit: options.postingRate === null ? null : new PostingLimit(options.postingRate ?? DEFAULT_POSTING_RATE, clock),
     testMode: options.testMode === true,
     log,
     publicUrl: () => {
@@ -181,7 +185,7 @@ export function createServer(options: ServerOptions): DevServer {
   app.setErrorHandler((error: Error & { statusCode?: number; code?: string }, request, reply) => {
     // A refusal before the body was read to its end (an upload cut short): the connection can't be reused.
     if (!request.raw.complete) reply.header('connection', 'close');
-    if (error instanceof HttpError) return reply.code(error.status).send({ error: error.message, ...error.body });
+    if (error instanceof HttpError) return reply.code(error.status).headers(error.headers ?? {}).send({ error: error.message, ...error.body });
     if (error.code === 'ERR_STREAM_PREMATURE_CLOSE' || error.code === 'ECONNRESET' || request.raw.destroyed) {
       // The client went away mid-request (an abandoned upload): nothing to log, nobody to answer.
       return reply.code(400).send({ error: 'The request was interrupted.' });

@@ -186,6 +186,8 @@ export function registerMessageRoutes(app: FastifyInstance, ctx: AppContext): vo
         .get(JSON.stringify(attachmentIds), user.id, user.companyId) as { n: number };
       if (n !== attachmentIds.length) throw badRequest('An attachment isn’t one of your new uploads. Upload it again.');
     }
+    // Counted once the post would be stored: a repeat of a stored one (above) costs nothing.
+    ctx.postingLimit?.take(user.id);
     const stored = storeMessage(ctx, channel, user.id, text, attachmentIds, recipients, clientMessageId);
     return reply.code(stored.repeated ? 200 : 201).send({ data: stored.message });
   });

@@ -4,6 +4,8 @@ export class HttpError extends Error {
     readonly status: number,
     message: string,
     readonly body?: Record<string, unknown>,
+    /** Headers the answer carries, such as a 429's `Retry-After`. */
+    readonly headers?: Record<string, string>,
   ) {
     super(message);
   }

@@ -40,6 +40,8 @@ export async function startTestServer(overrides: Partial<ServerOptions> = {}): P
     clock,
     log: (line) => logs.push(line),
     libreOffice: null,
+    // The test clock stands still, so a posting limit would never refill: only the tests of the limit ask for one.
+    postingRate: null,
     ...overrides,
   });
   await server.listen();
