@@ -7,6 +7,7 @@ import { isSsoProbeUnderway } from '../session/webEntry';
 import { hasTeamChat, isAdmin, type SessionUser } from '../session/user';
 import { PageSpinner } from '../ui/Spinner';
 import { ModuleUnavailable } from './ModuleUnavailable';
+import { ServerUnreachable } from './ServerUnreachable';
 
 interface GuardProps {
   /** Only admins may stay; everyone else is sent to the start page. */
@@ -20,7 +21,7 @@ interface GuardProps {
  * the sign-in address; while the user loads a spinner shows.
  */
 export function Guard({ adminOnly = false, children }: GuardProps) {
-  const { user, loading } = useSession();
+  const { user, loading, unreachable, retryNow } = useSession();
   const signedOut = !loading && user === null && !isSsoProbeUnderway();
 
   useEffect(() => {
@@ -28,6 +29,7 @@ export function Guard({ adminOnly = false, children }: GuardProps) {
   }, [signedOut]);
 
   if (adminOnly && user !== null && !isAdmin(user)) return <Navigate to="/" replace />;
+  if (loading && unreachable !== null) return <ServerUnreachable unreachable={unreachable} onRetry={retryNow} />;
   if (loading || user === null) return <PageSpinner />;
   if (!hasTeamChat(user)) return <ModuleUnavailable />;
   return <>{children(user)}</>;

@@ -3,6 +3,7 @@ import { setUnreadTotal } from '../app/unreadTotal';
 import { endpoints } from '../env/endpoints';
 import { invokeHost } from '../env/host';
 import { watchRealtime } from '../realtime';
+import { ApiError } from '../transport/ApiError';
 import { profile } from '../transport/catalogue';
 import { endSession } from './endSession';
 import { requestLogout } from './sessionCalls';
@@ -20,12 +21,23 @@ export interface SessionValue {
   readonly setUser: Dispatch<SetStateAction<SessionUser | null>>;
   /** Signs the user out of this device. */
   readonly logout: () => Promise<void>;
+  /** Set while the first load of the user keeps failing (the server out of reach at start). */
+  readonly unreachable: Unreachable | null;
+  /** Tries the first load again now instead of at the next attempt. */
+  readonly retryNow: () => void;
+}
+
+export interface Unreachable {
+  /** When the next attempt starts (ms since the epoch); null while one is on its way. */
+  readonly nextAttemptAt: number | null;
 }
 
 const SessionContext = createContext<SessionValue | null>(null);
 
 /** While the first load of the user keeps failing (server down at start), it is tried again this often. */
 export const FIRST_LOAD_RETRY_MS = 5000;
+/** A first load without an answer by then counts as failed (a network that hangs rather than refusing). */
+export const FIRST_LOAD_LIMIT_MS = 10_000;
 
 /** Each call made while signing out gets this long: a network that hangs must not keep the user signed in. */
 export const LOGOUT_CALL_LIMIT_MS = 5000;
@@ -52,6 +64,7 @@ export async function logout(): Promise<void> {
 export function SessionProvider({ children }: { children?: ReactNode }) {
   const [user, setUser] = useState<SessionUser | null>(null);
   const [loading, setLoading] = useState(() => tokenStore.get() !== null);
+  const [unreachable, setUnreachable] = useState<Unreachable | null>(null);
   const lastUser = useRef<SessionUser | null>(null);
   const inFlight = useRef(false);
   const mounted = useRef(true);
@@ -62,19 +75,23 @@ export function SessionProvider({ children }: { children?: ReactNode }) {
     inFlight.current = true;
     if (retryTimer.current !== null) clearTimeout(retryTimer.current);
     retryTimer.current = null;
-    profile.me().then(
+    const first = lastUser.current === null;
+    if (first) setUnreachable((shown) => (shown === null ? null : { nextAttemptAt: null }));
+    (first ? withinTimeLimit(() => profile.me(), FIRST_LOAD_LIMIT_MS) : profile.me()).then(
       (record) => {
         inFlight.current = false;
         if (!mounted.current) return;
         lastUser.current = record;
         setUser(record);
         setLoading(false);
+        setUnreachable(null);
       },
-      () => {
+      (error: unknown) => {
         // A 401 has already ended the session; anything else is passing.
         inFlight.current = false;
-        if (!mounted.current) return;
-        if (lastUser.current === null) retryTimer.current = setTimeout(load, FIRST_LOAD_RETRY_MS);
+        if (!mounted.current || lastUser.current !== null || (error instanceof ApiError && error.kind === 'unauthorized')) return;
+        retryTimer.current = setTimeout(load, FIRST_LOAD_RETRY_MS);
+        setUnreachable({ nextAttemptAt: Date.now() + FIRST_LOAD_RETRY_MS });
       },
     );
   }, []);
@@ -118,7 +135,7 @@ export function SessionProvider({ children }: { children?: ReactNode }) {
     [load],
   );
 
-  const value = useMemo(() => ({ user, loading, setUser, logout }), [user, loading]);
+  const value = useMemo(() => ({ user, loading, setUser, logout, unreachable, retryNow: load }), [user, loading, unreachable, load]);
   return <SessionContext.Provider value={value}>{children}</SessionContext.Provider>;
 }
 

@@ -16,9 +16,12 @@ export function withinTimeLimit<T>(call: (signal: AbortSignal) => Promise<T> | T
       controller.abort();
       reject(new TimeLimitExceeded(limitMs));
     }, limitMs);
-    Promise.resolve()
-      .then(() => call(controller.signal))
-      .then(resolve, reject)
-      .finally(() => clearTimeout(timer));
+    let started: Promise<T>;
+    try {
+      started = Promise.resolve(call(controller.signal));
+    } catch (error) {
+      started = Promise.reject(error instanceof Error ? error : new Error(String(error)));
+    }
+    started.then(resolve, reject).finally(() => clearTimeout(timer));
   });
 }
