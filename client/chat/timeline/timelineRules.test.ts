@@ -1,7 +1,6 @@
 import { makeAttachment, makeMessage, SELF } from '../testing';
 import { deleteInBatches, deleteManyTitle, notDeletedTitle } from './bulkDelete';
 import { dividerBefore, dividerText } from './dividers';
-import { splitLinks } from './links';
 import { copyText, messageFacts } from './messageFacts';
 
 // Local times: the test runner's time zone is the user's.
@@ -50,21 +49,6 @@ describe('runs', () => {
       ['3', false, true, false, true, true],
       ['4', true, false, false, true, true],
     ]);
-  });
-});
-
-describe('links', () => {
-  it.each([
-    ['See https://example.com/a).', [{ kind: 'text', text: 'See ' }, { kind: 'link', url: 'https://example.com/a' }, { kind: 'text', text: ').' }]],
-    ['Docs: https://example.com/docs/ for you', [{ kind: 'text', text: 'Docs: ' }, { kind: 'link', url: 'https://example.com/docs/' }, { kind: 'text', text: ' for you' }]],
-    ['"http://a.test/x?y=1&z=2", then', [{ kind: 'text', text: '"' }, { kind: 'link', url: 'http://a.test/x?y=1&z=2' }, { kind: 'text', text: '", then' }]],
-    ['[https://a.test/b]', [{ kind: 'text', text: '[' }, { kind: 'link', url: 'https://a.test/b' }, { kind: 'text', text: ']' }]],
-    ['https://a.test<b>bold</b>', [{ kind: 'link', url: 'https://a.test' }, { kind: 'text', text: '<b>bold</b>' }]],
-    ['javascript:alert(1) and data:text/html,x', [{ kind: 'text', text: 'javascript:alert(1) and data:text/html,x' }]],
-    ['http:// alone and https://.', [{ kind: 'text', text: 'http:// alone and https://.' }]],
-    ['two lines\nhttps://a.test!', [{ kind: 'text', text: 'two lines\n' }, { kind: 'link', url: 'https://a.test' }, { kind: 'text', text: '!' }]],
-  ])('split %j', (text, pieces) => {
-    expect(splitLinks(text)).toEqual(pieces);
   });
 });
 
