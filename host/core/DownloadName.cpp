@@ -47,6 +47,16 @@ bool isReplaced(char32_t c) {
   return std::u32string_view(U"<>:\"|?*").find(c) != std::u32string_view::npos;
 }
 
+// Windows drops dots and spaces at the end of a name, and a leading dot hides
+// a file elsewhere; trimmed in any mix, so the name shown is the name saved.
+bool isTrimmed(char32_t c) { return c == U'.' || isWhiteSpace(c); }
+
+std::u32string_view trimEnds(std::u32string_view name) {
+  while (!name.empty() && isTrimmed(name.front())) name.remove_prefix(1);
+  while (!name.empty() && isTrimmed(name.back())) name.remove_suffix(1);
+  return name;
+}
+
 }  // namespace
 
 std::string percentDecode(std::string_view text) {
@@ -74,11 +84,10 @@ std::string cleanDownloadName(std::string_view decodedUtf8) {
     name.erase(0, separator + 1);
   }
   std::replace_if(name.begin(), name.end(), isReplaced, U'_');
-  std::u32string_view trimmed = trimWhiteSpace(name);
-  while (!trimmed.empty() && trimmed.front() == U'.') trimmed.remove_prefix(1);
-  while (!trimmed.empty() && trimmed.back() == U'.') trimmed.remove_suffix(1);
+  const std::u32string_view trimmed = trimEnds(name);
   if (trimmed.empty()) return std::string(kFallbackName);
-  return encodeUtf8(trimmed.substr(0, kMaxDownloadNameLength));
+  // Trimmed again after the cut, which can end the name in a dot or a space.
+  return encodeUtf8(trimEnds(trimmed.substr(0, kMaxDownloadNameLength)));
 }
 
 Result<std::string> downloadNameFromHeader(const std::optional<std::string>& headerValue) {

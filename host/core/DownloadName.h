@@ -20,9 +20,11 @@ std::string percentDecode(std::string_view text);
 // refused ("Missing file name.") when the header is absent or holds anything
 // but visible ASCII and tabs; otherwise percent-decoded, read as UTF-8
 // (invalid sequences replaced), reduced to its last path component, with
-// control and reserved characters replaced by "_", white space and then dots
-// trimmed at both ends, "download" when nothing is left, and cut to 180
-// characters. The result never holds "/" or "\" and is never empty.
+// control and reserved characters replaced by "_", dots and white space (in
+// any mix) trimmed at both ends, "download" when nothing is left, and cut to
+// 180 characters (trimmed again after the cut). The result never holds "/" or
+// "\", is never empty, and cleans to itself: a name shown after cleaning is
+// the name saved.
 Result<std::string> downloadNameFromHeader(const std::optional<std::string>& headerValue);
 
 // The same cleaning on an already decoded name.

@@ -21,6 +21,19 @@ Failure couldNotSave(const fs::path& target, const std::error_code& error) {
   return Failure{"Couldn't save " + pathText(target) + ": " + error.message()};
 }
 
+// No saved file runs from a double click: a launcher, script or program
+// keeps only the read and write bits an ordinary new file gets.
+constexpr fs::perms kExecute = fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+
+// The claimed file's permissions (the umask's choice for a new file), without
+// execute bits; an unreadable status gives owner read and write only.
+fs::perms savedPermissions(const fs::path& target) {
+  std::error_code error;
+  const fs::perms claimed = fs::status(target, error).permissions();
+  if (error || claimed == fs::perms::unknown) return fs::perms::owner_read | fs::perms::owner_write;
+  return claimed & ~kExecute;
+}
+
 bool isTaken(const fs::path& path) {
   std::error_code error;
   // A path whose status cannot be read counts as free.
@@ -46,8 +59,11 @@ Result<fs::path> claimDownloadTarget(const fs::path& folder, const std::string& 
 }
 
 Result<bool> copyIntoTarget(const fs::path& source, const fs::path& target) {
+  const fs::perms permissions = savedPermissions(target);
   std::error_code error;
+  // The copy takes the source's mode; the claimed one is put back.
   fs::copy_file(source, target, fs::copy_options::overwrite_existing, error);
+  if (!error) fs::permissions(target, permissions, fs::perm_options::replace, error);
   if (error) return couldNotSave(target, error);
   return true;
 }
@@ -56,8 +72,7 @@ Result<bool> moveIntoTarget(const fs::path& source, const fs::path& target) {
   std::error_code error;
   // The spooled body is private to this user; the saved file gets the
   // permissions an ordinary new file gets, which the claimed file has.
-  const auto claimed = fs::status(target, error).permissions();
-  if (!error) fs::permissions(source, claimed, fs::perm_options::replace, error);
+  fs::permissions(source, savedPermissions(target), fs::perm_options::replace, error);
   if (!error) {
     fs::rename(source, target, error);
     if (!error) return true;

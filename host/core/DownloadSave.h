@@ -27,8 +27,9 @@ Result<std::string> saveDownload(const std::optional<std::string>& fileNameHeade
 Result<std::filesystem::path> claimDownloadTarget(const std::filesystem::path& folder, const std::string& name);
 
 // Puts the content of `source` into the claimed `target`: a rename when both
-// are on one file system (the target keeps its claimed permissions), else a
-// copy done by the kernel. Never reads the body into memory.
+// are on one file system, else a copy done by the kernel. Either way the
+// target keeps its claimed permissions, never with an execute bit. Never
+// reads the body into memory.
 Result<bool> moveIntoTarget(const std::filesystem::path& source, const std::filesystem::path& target);
 Result<bool> copyIntoTarget(const std::filesystem::path& source, const std::filesystem::path& target);
 

@@ -2,6 +2,8 @@
 // the photo viewer, PDF files and slide decks in the document viewer (as the
 // server's PDF rendition), everything else is downloaded.
 
+import { cleanDownloadName } from './downloadName';
+
 /** What the viewers and the download flow read of an attachment or a library item. */
 export interface FileRecord {
   readonly id: string;
@@ -28,10 +30,12 @@ export function opensIn(mimeType: string): OpensIn {
 export const unitOf = (mimeType: string): 'Slide' | 'Page' => (isSlideDeck(mimeType) ? 'Slide' : 'Page');
 
 /**
- * The name a download is saved under: the chat service delivers pictures as
- * WebP whatever they were uploaded as, so a picture's extension becomes .webp.
+ * The name a download is asked about and saved under, cleaned as the desktop
+ * host cleans it: the chat service delivers pictures as WebP whatever they
+ * were uploaded as, so a picture's extension becomes .webp.
  */
 export function saveName({ fileName, mimeType }: Pick<FileRecord, 'fileName' | 'mimeType'>): string {
-  if (!isImage(mimeType)) return fileName;
-  return /\.[^./\\]+$/.test(fileName) ? fileName.replace(/\.[^./\\]+$/, '.webp') : `${fileName}.webp`;
+  const name = cleanDownloadName(fileName);
+  if (!isImage(mimeType)) return name;
+  return cleanDownloadName(/\.[^.]+$/.test(name) ? name.replace(/\.[^.]+$/, '.webp') : `${name}.webp`);
 }

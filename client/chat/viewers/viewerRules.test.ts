@@ -28,11 +28,15 @@ describe('download names and texts', () => {
   it.each([
     ['photo.final.png', 'image/png', 'photo.final.webp'],
     ['scan', 'image/jpeg', 'scan.webp'],
-    ['holiday.', 'image/jpeg', 'holiday..webp'],
-    ['dir.v2/shot', 'image/png', 'dir.v2/shot.webp'],
-    ['.png', 'image/png', '.webp'],
+    ['holiday.', 'image/jpeg', 'holiday.webp'],
+    ['dir.v2/shot', 'image/png', 'shot.webp'],
+    ['.png', 'image/png', 'png.webp'],
     ['report.pdf', 'application/pdf', 'report.pdf'],
     ['archive.tar.gz', 'application/gzip', 'archive.tar.gz'],
+    // As the desktop host saves them, so the question names the saved file.
+    ['setup.exe. ', 'application/octet-stream', 'setup.exe'],
+    ['notes: draft?.md', 'text/markdown', 'notes_ draft_.md'],
+    ['shot.png. .', 'image/png', 'shot.webp'],
   ])('%s (%s) is saved as %s', (fileName, mimeType, expected) => {
     expect(saveName({ fileName, mimeType })).toBe(expected);
   });
@@ -45,6 +49,12 @@ describe('download names and texts', () => {
   ])('desktop %s, %s: asks "%s"', (desktop, mimeType, askTitle, askMessage, failedTitle) => {
     const texts = downloadTexts({ fileName: 'a.png', mimeType, sizeBytes: 2048 }, desktop);
     expect(texts).toMatchObject({ askTitle, askMessage, failedTitle });
+  });
+
+  it('asks about the name the host saves', () => {
+    expect(downloadTexts({ fileName: 'setup.exe.', mimeType: 'application/octet-stream', sizeBytes: 2048 }, true).askMessage).toBe(
+      '"\u2068setup.exe\u2069" (2.0 KB) will be saved to your Downloads folder.',
+    );
   });
 
   it('isolates the saved path, so a name with direction marks cannot reorder the sentence', () => {

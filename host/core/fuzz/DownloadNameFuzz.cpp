@@ -1,8 +1,8 @@
 // Any header value: the name is refused with its text, or it is a usable
 // file name: never empty, at most 180 characters, valid UTF-8, no path
-// separator, no control or reserved character, and no dot or white space
-// left at its ends unless the cut put it there; its collision names keep the
-// same properties apart from the length.
+// separator, no control or reserved character, no dot or white space at its
+// ends, and it cleans to itself; its collision names keep the same properties
+// apart from the length.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -38,6 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::u32string scalars = zelvo::decodeUtf8Lossy(name.value());
   check(scalars.size() <= zelvo::kMaxDownloadNameLength);
   check(scalars.front() != U'.' && !zelvo::isWhiteSpace(scalars.front()));
+  check(scalars.back() != U'.' && !zelvo::isWhiteSpace(scalars.back()));
+  check(zelvo::cleanDownloadName(name.value()) == name.value());
   checkUsable(zelvo::collisionName(name.value(), 1));
 
   // The cleaning alone, on any bytes, keeps the same promises.

@@ -45,6 +45,7 @@ std::string readFile(const fs::path& path) {
 
 const std::string k300 = std::string(296, 'n') + ".pdf";
 const std::string k180 = std::string(180, 'n');
+const std::string k179 = std::string(179, 'n');
 
 struct SaveRow {
   std::optional<std::string> header;
@@ -83,6 +84,13 @@ const SaveRow kRows[] = {
     {"%E2%80%AE", "_"},
     {"%F0%9F%91%A9%E2%80%8D%F0%9F%92%BB%E2%80%8C.txt", "\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x92\xBB\xE2\x80\x8C.txt"},
     {"raw\tspace name.txt", "raw_space name.txt"},
+    // Dots and spaces at the end, which Windows drops and a question would show.
+    {"setup.exe.", "setup.exe"},
+    {"setup.exe.%20.%20", "setup (1).exe"},
+    {"%20.%20.env%20.", "env"},
+    {"tool.AppImage%C2%A0", "tool.AppImage"},
+    {"%E3%80%80launcher.desktop%E3%80%80.", "launcher.desktop"},
+    {k179 + ".%20tail", k179},  // the cut ends the name in a dot
     {std::nullopt, "Missing file name.", true},
     {"caf\xC3\xA9.txt", "Missing file name.", true},
     {"line\nbreak.txt", "Missing file name.", true},
@@ -115,6 +123,15 @@ TEST(SaveDownload, NamesAndTextsInOrder) {
   std::set<std::string> present;
   for (const auto& entry : fs::directory_iterator(folder.path())) present.insert(entry.path().filename().string());
   EXPECT_EQ(present, expectedFiles);
+}
+
+TEST(DownloadName, CleansToItself) {
+  // A page that shows the cleaned name and hands it back gets exactly that name.
+  for (const auto& row : kRows) {
+    if (row.fails) continue;
+    const std::string cleaned = cleanDownloadName(percentDecode(*row.header));
+    EXPECT_EQ(cleanDownloadName(cleaned), cleaned) << *row.header;
+  }
 }
 
 TEST(DownloadName, FormatCharactersThatHideAnExtensionAreReplaced) {
@@ -173,6 +190,40 @@ TEST(SaveDownload, SavedFilesGetOrdinaryPermissions) {
   ASSERT_TRUE(saved.ok());
   EXPECT_EQ(fs::status(saved.value()).permissions(),
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+}
+
+TEST(SaveDownload, NoSavedFileCanBeExecuted) {
+  // Launchers, scripts and programs, from a body with and without execute
+  // bits, renamed into place or copied: read and write for the user only by
+  // the umask, never executable.
+  TempFolder folder;
+  const auto ordinary = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read;
+  const mode_t mask = ::umask(022);
+  int row = 0;
+  for (const char* name : {"tool.AppImage", "launcher.desktop", "run.sh", "setup.exe", "Setup.Exe.", "notes.txt"}) {
+    for (const auto bodyMode : {fs::perms::owner_read | fs::perms::owner_write, fs::perms::all}) {
+      for (const bool copied : {false, true}) {
+        const auto body = writeFile(folder.path() / (".body" + std::to_string(row++)), "#!/bin/sh\n");
+        fs::permissions(body, bodyMode);
+        fs::path saved;
+        if (copied) {
+          const auto target = claimDownloadTarget(folder.path(), cleanDownloadName(name));
+          ASSERT_TRUE(target.ok()) << target.error();
+          ASSERT_TRUE(copyIntoTarget(body, target.value()).ok());
+          saved = target.value();
+        } else {
+          const auto moved = saveDownload(
+              name, [&]() -> Result<fs::path> { return folder.path(); }, body);
+          ASSERT_TRUE(moved.ok()) << moved.error();
+          saved = moved.value();
+        }
+        EXPECT_EQ(fs::status(saved).permissions(), ordinary)
+            << name << (copied ? ", copied" : ", renamed") << ", body mode " << std::oct
+            << static_cast<unsigned>(bodyMode);
+      }
+    }
+  }
+  ::umask(mask);
 }
 
 TEST(SaveDownload, SimultaneousSavesOfOneNameStayApart) {
