@@ -26,7 +26,7 @@ import { findLibreOffice, PreviewService } from './files/preview.js';
 import { registerFileRoutes } from './files/routes.js';
 import { corsHook, DEFAULT_CORS_ORIGINS, originCheck, ownOrigins } from './http/cors.js';
 import { HttpError } from './http/errors.js';
-import { logRequests } from './http/requestLog.js';
+import { logRequests, logSafe } from './http/requestLog.js';
 import { registerAnalyticsRoutes } from './monitor/analytics.js';
 import { registerMonitorRoutes } from './monitor/routes.js';
 import { Hub } from './realtime/hub.js';
@@ -89,6 +89,8 @@ export interface ServerOptions {
   vapidSubject?: string;
   /** TLS settings for reaching push services (tests trust their own stand-in). */
   pushAgent?: Agent;
+  /** Lets web pushes reach this machine and private networks, for tests whose push service runs here. Default false. */
+  pushToPrivateAddresses?: boolean;
   /** How fast each member may post (see chat/postingLimit.ts); null: no limit. Default 30 in 10 s. */
   postingRate?: PostingRate | null;
 }
@@ -118,7 +120,8 @@ export function createServer(options: ServerOptions): DevServer {
   const secrets = loadSecrets(dataDir);
   const hub = new Hub();
   const vapid = options.vapidKeys ?? { publicKey: secrets.vapidPublicKey, privateKey: secrets.vapidPrivateKey };
-  const log = options.log ?? ((line: string) => console.log(line));
+  const write = options.log ?? ((line: string) => console.log(line));
+  const log = (line: string) => write(logSafe(line));
   const corsOrigins = options.corsOrigins ?? DEFAULT_CORS_ORIGINS;
   let boundUrl: string | null = null;
   let webApp: FastifyInstance | null = null;
@@ -143,6 +146,7 @@ export function createServer(options: ServerOptions): DevServer {
       mayRead: (userId) => mayReadChat(ctx, userId),
       log,
       agent: options.pushAgent,
+      privateAddresses: options.pushToPrivateAddresses === true,
     }),
     postingLimit: options.postingRate === null ? null : new PostingLimit(options.postingRate ?? DEFAULT_POSTING_RATE, clock),
     testMode: options.testMode === true,

@@ -43,3 +43,31 @@ describe('push registrations stay with the account that made them', () => {
     expect(ownerNow()).toBe(t.userId(MARCUS));
   });
 });
+
+describe('web push endpoints', () => {
+  it.each([
+    ['http://push.example/send/1', 'endpoint must be an https address.'],
+    ['not an address', 'endpoint must be an https address.'],
+    ['https://localhost/send/1', 'endpoint must be on a public host.'],
+    ['https://push.localhost/send/1', 'endpoint must be on a public host.'],
+    ['https://pushhost/send/1', 'endpoint must be on a public host.'],
+    ['https://127.0.0.1/send/1', 'endpoint must be on a public host.'],
+    ['https://2130706433/send/1', 'endpoint must be on a public host.'],
+    ['https://[::1]/send/1', 'endpoint must be on a public host.'],
+    ['https://[::ffff:127.0.0.1]/send/1', 'endpoint must be on a public host.'],
+    ['https://10.1.2.3/send/1', 'endpoint must be on a public host.'],
+    ['https://172.20.0.5/send/1', 'endpoint must be on a public host.'],
+    ['https://192.168.1.1/send/1', 'endpoint must be on a public host.'],
+    ['https://169.254.169.254/latest/meta-data', 'endpoint must be on a public host.'],
+    ['https://100.64.0.1/send/1', 'endpoint must be on a public host.'],
+    ['https://[fd00::1]/send/1', 'endpoint must be on a public host.'],
+    ['https://[fe80::1]/send/1', 'endpoint must be on a public host.'],
+    ['https://0.0.0.0/send/1', 'endpoint must be on a public host.'],
+    ['https://fcm.googleapis.com/fcm/send/abc', null],
+    ['https://8.8.8.8/send/1', null],
+    ['https://[2606:4700::1111]/send/1', null],
+  ])('%s: %s', async (endpoint, refusal) => {
+    const answer = await t.call('POST', '/api/chat/push/subscribe', { token: priya, body: { endpoint, keys: { p256dh: 'key', auth: 'auth' } } });
+    expect([answer.status, answer.body.error]).toEqual(refusal === null ? [200, undefined] : [400, refusal]);
+  });
+});

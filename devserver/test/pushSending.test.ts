@@ -13,7 +13,8 @@ let group: string;
 
 beforeAll(async () => {
   service = await startPushService();
-  t = await startTestServer({ pushAgent: service.agent, vapidSubject: 'mailto:ops@lumen.example' });
+  // The stand-in runs on this machine, where pushes are otherwise never sent.
+  t = await startTestServer({ pushAgent: service.agent, vapidSubject: 'mailto:ops@lumen.example', pushToPrivateAddresses: true });
   [priya, marcus, emma] = [await t.signIn(PRIYA), await t.signIn(MARCUS), await t.signIn(EMMA)];
   direct = (await t.call('POST', '/api/chat/channels', { token: marcus, body: { type: 'DIRECT', memberIds: [t.userId(PRIYA)] } })).body.data.id;
   group = (
@@ -112,5 +113,28 @@ describe('web push for new messages', () => {
     // A failure is logged by the push service's origin alone: the endpoint path is a secret address.
     expect(logged.includes(`Web push to ${service.origin} failed: ${status}`)).toBe(kept);
     expect(logged).not.toContain(subscription.id);
+  });
+
+  it.each([
+    ['this machine’s name', (origin: string) => origin],
+    ['this machine’s address', (origin: string) => origin.replace('localhost', '127.0.0.1')],
+    ['this machine’s IPv6 address', (origin: string) => origin.replace('localhost', '[::1]')],
+  ])('is not sent to %s, checked again at every send (a subscription stored before the rule)', async (_label, at) => {
+    const guarded = await startTestServer({ pushAgent: service.agent });
+    try {
+      const subscription = service.subscribe();
+      const endpoint = subscription.json.endpoint.replace(service.origin, at(service.origin));
+      guarded.server.ctx.db
+        .prepare('INSERT INTO push_subscriptions (endpoint, user_id, p256dh, auth, created_at) VALUES (?, ?, ?, ?, ?)')
+        .run(endpoint, guarded.userId(PRIYA), subscription.json.keys.p256dh, subscription.json.keys.auth, new Date().toISOString());
+      const general = (guarded.server.ctx.db.prepare("SELECT id FROM channels WHERE name = 'General'").get() as { id: string }).id;
+      const sent = await guarded.call('POST', `/api/chat/channels/${general}/messages`, { token: await guarded.signIn(MARCUS), body: { body: 'Hello?' } });
+      expect(sent.status).toBe(201);
+      await guarded.server.ctx.push.settled();
+      expect(pushesTo(subscription)).toEqual([]);
+      expect(guarded.logs).toContainEqual(`Web push to ${new URL(endpoint).origin} refused: endpoint must be on a public host.`);
+    } finally {
+      await guarded.close();
+    }
   });
 });

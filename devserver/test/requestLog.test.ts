@@ -1,6 +1,6 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import WebSocket from 'ws';
-import { requestLine } from '../src/http/requestLog.js';
+import { logSafe, redactUrl, requestLine } from '../src/http/requestLog.js';
 import { PRIYA, startTestServer, type TestServer } from './support/server.js';
 
 let t: TestServer;
@@ -56,5 +56,66 @@ describe('the request log', () => {
     } finally {
       await quiet.close();
     }
+  });
+});
+
+describe('what reaches the log', () => {
+  it.each([
+    ['/ws/chat?token=abc.def', '/ws/chat?token=[redacted]'],
+    ['/ws/chat?%74oken=abc.def', '/ws/chat?%74oken=[redacted]'],
+    ['/ws/chat?TOKEN=abc', '/ws/chat?TOKEN=[redacted]'],
+    ['/x?a=1&to%6Ben=abc&b=2', '/x?a=1&to%6Ben=[redacted]&b=2'],
+    ['/x?token', '/x?token=[redacted]'],
+    ['/api/chat/push/subscribe?endpoint=https%3A%2F%2Fpush.example%2Fsecret', '/api/chat/push/subscribe?endpoint=[redacted]'],
+    ['/x?tokens=abc&return=%2F', '/x?tokens=abc&return=%2F'],
+    ['/x', '/x'],
+  ])('%s is logged as %s', (url, logged) => {
+    expect(redactUrl(url)).toBe(logged);
+  });
+
+  it.each([
+    ['Sign-in code for a\x1b]0;pwned\x07\x1b[2Jb@x.example: 123456', 'Sign-in code for a\\x1b]0;pwned\\x07\\x1b[2Jb@x.example: 123456'],
+    ['line one\r\nline two', 'line one\\x0d\\x0aline two'],
+    ['evil\u202etxt.exe \u2028 next', 'evil\\u{202e}txt.exe \\u{2028} next'],
+    ['Priya’s “Open in Projects” 🎉', 'Priya’s “Open in Projects” 🎉'],
+  ])('writes %j as %j', (line, written) => {
+    expect(logSafe(line)).toBe(written);
+  });
+
+  it.each([
+    ['an escape sequence', 'a\u001b[2Jb@lumen.example'],
+    ['a bell', 'a\u0007@lumen.example'],
+    ['a right-to-left override', 'moc.nemul@\u202eaya'],
+    ['a line separator', 'a\u2028b@lumen.example'],
+  ])('refuses an address with %s, and logs nothing of it', async (_label, address) => {
+    const before = t.logs.length;
+    const answer = await t.call('POST', '/auth/otp/request', { body: { email: address } });
+    expect([answer.status, answer.body.error]).toEqual([400, 'email must be an e-mail address.']);
+    const form = await fetch(`${t.server.webUrl}/login/code`, {
+      method: 'POST',
+      headers: { 'content-type': 'application/x-www-form-urlencoded' },
+      body: new URLSearchParams({ email: address }).toString(),
+    });
+    expect(form.status).toBe(400);
+    await expect.poll(() => t.logs.length).toBeGreaterThanOrEqual(before + 2);
+    expect(t.logs.slice(before).filter((line) => /[\p{Cc}\u202e\u2028]/u.test(line))).toEqual([]);
+  });
+
+  it.each([
+    ['a token under another spelling of its name', (token: string) => `%74oken=${token}`],
+    ['two tokens', (token: string) => `token=${token}&token=${token}`],
+  ])('refuses an event stream opened with %s, and keeps the token out of the log', async (_label, query) => {
+    const token = await t.signIn(PRIYA);
+    const status = await new Promise<number>((resolve) => {
+      const socket = new WebSocket(`${t.server.url.replace(/^http/, 'ws')}/ws/chat?${query(token)}`);
+      socket.on('unexpected-response', (_request, response) => resolve(response.statusCode ?? 0));
+      socket.on('open', () => {
+        socket.terminate();
+        resolve(101);
+      });
+    });
+    expect(status).toBe(401);
+    await expect.poll(() => t.logs.some((line) => line.includes(' GET /ws/chat?') && line.includes(' 401 '))).toBe(true);
+    expect(t.logs.join('\n')).not.toContain(token);
   });
 });

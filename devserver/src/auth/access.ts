@@ -1,6 +1,7 @@
 import type { FastifyInstance, FastifyRequest, RouteOptions } from 'fastify';
 import type { AppContext, SignedInUser } from '../context.js';
 import { forbidden, unauthorized } from '../http/errors.js';
+import { queryPairs, queryValue } from '../http/queryPairs.js';
 import { activeUser, activeUserAfterDueRemovals } from '../users/active.js';
 import { hasModule } from '../users/modules.js';
 import { CHAT_MODULE, isCompanyAdmin, SCRUM_MODULE } from '../users/roles.js';
@@ -86,8 +87,12 @@ export async function signedInUser(ctx: AppContext, token: string | undefined): 
 
 function tokenOf(request: FastifyRequest, access: Access): string | undefined {
   if (access.kind === 'module' && access.tokenIn === 'query') {
-    const token = (request.query as { token?: unknown } | undefined)?.token;
-    return typeof token === 'string' && token !== '' ? token : undefined;
+    // Exactly one `token=`, spelled so: a token under any other spelling (`%74oken=`) would pass
+    // whatever looks for the documented name, such as the log's redaction.
+    const named = queryPairs(request.url).filter((pair) => pair.name === 'token');
+    if (named.length !== 1 || named[0]!.rawName !== 'token') return undefined;
+    const token = queryValue(named[0]!);
+    return token !== '' ? token : undefined;
   }
   return bearerToken(request.headers.authorization);
 }

@@ -23,13 +23,8 @@ export function registerPushRoutes(app: FastifyInstance, ctx: AppContext): void 
       },
       request.body,
     );
-    let endpoint: URL;
-    try {
-      endpoint = new URL(body.endpoint);
-    } catch {
-      throw badRequest('endpoint must be an https address.');
-    }
-    if (endpoint.protocol !== 'https:') throw badRequest('endpoint must be an https address.');
+    const refusal = ctx.push.endpointRefusal(body.endpoint);
+    if (refusal !== null) throw badRequest(refusal);
     // A subscription stays with the account that registered it; only that account may renew it.
     const { changes } = db
       .prepare(

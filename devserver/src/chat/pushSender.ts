@@ -1,4 +1,5 @@
-import type { Agent } from 'node:https';
+import https, { type Agent } from 'node:https';
+import { hostOf, nonPublicHost, publicLookup } from '../http/publicAddress.js';
 import type { Db } from '../db/open.js';
 import type { ChannelRow, MessageRecord } from './records.js';
 import { webPush } from './webPushLibrary.js';
@@ -20,9 +21,13 @@ export interface PushSenderOptions {
   log: (line: string) => void;
   /** TLS settings for reaching push services (tests trust their own stand-in with it). */
   agent?: Agent;
+  /** Lets pushes reach this machine and private networks: for tests whose push service runs here. Default false. */
+  privateAddresses?: boolean;
 }
 
 export interface PushSender {
+  /** Why a subscription's endpoint is refused (not https, or not a public host as written), or null. */
+  endpointRefusal(endpoint: string): string | null;
   /** Pushes a new message to every recipient without an open event stream; returns at once. */
   messagePosted(channel: ChannelRow, recipientIds: Iterable<string>, message: MessageRecord): void;
   /** Resolves when every push started so far has been answered. */
@@ -62,18 +67,37 @@ export function pushPayload(channel: ChannelRow, message: MessageRecord): { titl
   return { title, body, url: `/?channel=${encodeURIComponent(channel.id)}`, tag: `chat-${channel.id}` };
 }
 
-export function createPushSender({ db, vapid, isConnected, mayRead, log, agent }: PushSenderOptions): PushSender {
+export function createPushSender({ db, vapid, isConnected, mayRead, log, agent, privateAddresses = false }: PushSenderOptions): PushSender {
   const pending = new Set<Promise<void>>();
+  // Each connection resolves the push service's name again and refuses what is not public: a
+  // name accepted at subscription can point anywhere later.
+  const publicAgent = privateAddresses ? agent : new https.Agent({ ...agent?.options, lookup: publicLookup });
+  const endpointRefusal = (endpoint: string): string | null => {
+    let url: URL;
+    try {
+      url = new URL(endpoint);
+    } catch {
+      return 'endpoint must be an https address.';
+    }
+    if (url.protocol !== 'https:') return 'endpoint must be an https address.';
+    if (!privateAddresses && nonPublicHost(hostOf(url)) !== null) return 'endpoint must be on a public host.';
+    return null;
+  };
   const subscriptionsOf = db.prepare('SELECT endpoint, p256dh, auth FROM push_subscriptions WHERE user_id = ?');
   const remove = db.prepare('DELETE FROM push_subscriptions WHERE endpoint = ?');
 
   const send = async (subscription: SubscriptionRow, payload: string) => {
+    const refusal = endpointRefusal(subscription.endpoint);
+    if (refusal !== null) {
+      log(`Web push to ${new URL(subscription.endpoint).origin} refused: ${refusal}`);
+      return;
+    }
     try {
       await webPush.sendNotification({ endpoint: subscription.endpoint, keys: { p256dh: subscription.p256dh, auth: subscription.auth } }, payload, {
         vapidDetails: vapid,
         TTL: TIME_TO_LIVE_S,
         timeout: SEND_TIMEOUT_MS,
-        agent,
+        agent: publicAgent,
       });
     } catch (error) {
       const status = error instanceof webPush.WebPushError ? error.statusCode : null;
@@ -88,6 +112,7 @@ export function createPushSender({ db, vapid, isConnected, mayRead, log, agent }
   };
 
   return {
+    endpointRefusal,
     messagePosted(channel, recipientIds, message) {
       // Written only when someone needs a push: usually every member has a stream open.
       let payload: string | undefined;

@@ -1,9 +1,29 @@
 import type { FastifyInstance } from 'fastify';
 import type { Clock } from '../clock.js';
+import { queryPairs } from './queryPairs.js';
 
-/** Strips sign-in tokens from logged addresses. */
+/** Query members whose values are secrets: sign-in tokens, and push endpoints (secret addresses). */
+const SECRET_NAMES = new Set(['token', 'endpoint']);
+
+/** Strips secrets from a logged address: the value of every query member whose decoded name is one (`%74oken=` too). */
 export function redactUrl(url: string): string {
-  return url.replace(/([?&]token=)[^&]*/gi, '$1[redacted]');
+  const start = url.indexOf('?');
+  if (start < 0) return url;
+  const pairs = queryPairs(url).map((pair) => (SECRET_NAMES.has(pair.name.trim().toLowerCase()) ? `${pair.rawName}=[redacted]` : pair.raw));
+  return `${url.slice(0, start)}?${pairs.join('&')}`;
+}
+
+/**
+ * A log line that cannot steer the terminal it is read in: control characters (escape sequences
+ * among them), invisible format characters such as bidirectional overrides, and line and
+ * paragraph separators are written as `\xHH` / `\u{H}`. Every line the server logs passes here,
+ * so no caller can forget a value someone else chose.
+ */
+export function logSafe(line: string): string {
+  return line.replace(/[\p{Cc}\p{Cf}\u2028\u2029]/gu, (character) => {
+    const code = character.codePointAt(0)!;
+    return code < 0x100 ? `\\x${code.toString(16).padStart(2, '0')}` : `\\u{${code.toString(16)}}`;
+  });
 }
 
 /**

@@ -42,9 +42,12 @@ export const id: Check<string> = (value, name) => {
   return value;
 };
 
+/** Control and invisible format characters: no address has them, and a log that shows one can be steered by it. */
+const UNPRINTABLE = /[\p{Cc}\p{Cf}\u2028\u2029]/u;
+
 export const email: Check<string> = (value, name) => {
   const text = str({ min: 1, max: 254, trim: true })(value, name).toLowerCase();
-  if (!EMAIL_PATTERN.test(text)) throw badRequest(`${name} must be an e-mail address.`);
+  if (!EMAIL_PATTERN.test(text) || UNPRINTABLE.test(text)) throw badRequest(`${name} must be an e-mail address.`);
   return text;
 };
 
