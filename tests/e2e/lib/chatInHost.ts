@@ -40,6 +40,8 @@ export interface ChatInHostOptions {
   readonly tours?: readonly string[];
   /** Prepares the host's private home (installed application entries, say) before the host starts. */
   readonly beforeLaunch?: (profile: HostProfile) => void;
+  /** Hears the chat server's output, with one line per answered request. */
+  readonly serverLog?: (line: string) => void;
 }
 
 /**
@@ -56,7 +58,15 @@ export async function openExpandedPage(chat: ChatInHost, name: string): Promise<
 /** Starts the server, a display and the host, and signs the panel in as `email` with the tours seen. */
 export async function startChatInHost(email: string, options: ChatInHostOptions = {}): Promise<ChatInHost> {
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'zelvo-host-chat-'));
-  const server = createServer({ dataDir: path.join(work, 'data'), port: 3001, host: 'localhost', testMode: true, libreOffice: null, log: () => undefined });
+  const server = createServer({
+    dataDir: path.join(work, 'data'),
+    port: 3001,
+    host: 'localhost',
+    testMode: true,
+    libreOffice: null,
+    log: options.serverLog ?? (() => undefined),
+    requestLog: options.serverLog !== undefined,
+  });
   await server.listen();
   const signInCode = async (address: string) =>
     ((await (await fetch(`${API_ORIGIN}/test/sign-in-code?email=${encodeURIComponent(address)}`)).json()) as { code: string }).code;
