@@ -4,7 +4,7 @@ import { tokenStore } from '../session/tokenStore';
 import { createRealtimeStream, type RealtimeListener } from './stream';
 
 export { deletedIdOf, messageOf, readMessage, type RealtimeEvent, type StreamAttachment, type StreamAuthor, type StreamMessage } from './events';
-export type { RealtimeListener } from './stream';
+export { ACCESS_LOST, type RealtimeListener } from './stream';
 
 const pageStream = createRealtimeStream({
   address: () => `${endpoints.streamUrl}?token=${encodeURIComponent(tokenStore.get() ?? '')}`,

@@ -1,4 +1,4 @@
-import { createRealtimeStream, RECONNECT_DELAY_MS, RESUME_EVENT, SILENCE_LIMIT_MS } from './stream';
+import { ACCESS_LOST, createRealtimeStream, RECONNECT_DELAY_MS, RESUME_EVENT, SILENCE_LIMIT_MS } from './stream';
 import { deletedIdOf, messageOf, parseFrame } from './events';
 import { FakeSocket, frame, makeStreamMessage } from './testing';
 
@@ -82,6 +82,35 @@ describe('event stream', () => {
     expect(sockets[0]!.closeCalls).toBe(1);
     vi.advanceTimersByTime(RECONNECT_DELAY_MS);
     expect(sockets).toHaveLength(2);
+  });
+
+  describe('a close for lost access (4403)', () => {
+    const reason = 'Your role doesn’t have the Chat module. Ask a company admin for access.';
+    it.each([
+      ['the retry delay passing', () => vi.advanceTimersByTime(RECONNECT_DELAY_MS * 3)],
+      ['the page becoming visible', () => setVisibility('visible')],
+      ['the browser going online', () => window.dispatchEvent(new Event('online'))],
+      ['the system waking from sleep', () => window.dispatchEvent(new Event(RESUME_EVENT))],
+    ])('tells the listeners once and reconnects no more, not even on %s', (_name, wake) => {
+      const events: unknown[] = [];
+      stream.subscribe((event) => events.push(event));
+      latest().open();
+      latest().drop(4403, reason);
+      wake();
+      expect(sockets).toHaveLength(1);
+      expect(events).toEqual([{ type: ACCESS_LOST, data: { reason } }]);
+    });
+
+    it('starts afresh when listeners come again after all had left', () => {
+      const stop = stream.subscribe(() => undefined);
+      latest().drop(4403, reason);
+      stop();
+      stream.subscribe(() => undefined);
+      expect(sockets).toHaveLength(2);
+      latest().drop(4401, 'Token expired');
+      vi.advanceTimersByTime(RECONNECT_DELAY_MS);
+      expect(sockets).toHaveLength(3);
+    });
   });
 
   describe('wake-ups', () => {

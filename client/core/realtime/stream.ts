@@ -27,6 +27,10 @@ const OPEN = 1;
 export const RECONNECT_DELAY_MS = 3000;
 /** Two heartbeats missed and some: the server sends one every 25 s. */
 export const SILENCE_LIMIT_MS = 60_000;
+/** The server's close when the user may no longer read the chat: the stream stops reconnecting. */
+export const CLOSE_FORBIDDEN = 4403;
+/** Told to listeners after that close, with the server's reason, so the page can load what the user may open now. */
+export const ACCESS_LOST = 'access_lost';
 /** Sent by the page itself when the system wakes from sleep (the desktop host or the mobile shell tells it). */
 export const RESUME_EVENT = 'zelvo:resume';
 
@@ -41,6 +45,10 @@ export const RESUME_EVENT = 'zelvo:resume';
  * A server that sends `heartbeat` events is expected to keep sending: once one
  * has come, a minute with no frame at all counts as a dead stream, replaced at
  * once. A server without heartbeats is never judged by its silence.
+ *
+ * A close with 4403 (the user may no longer read the chat) is final: the
+ * stream tells its listeners `access_lost` and reconnects no more until it
+ * is started again.
  */
 export function createRealtimeStream(options: StreamOptions) {
   const openSocket = options.openSocket ?? ((address: string) => new WebSocket(address) as StreamSocket);
@@ -57,6 +65,8 @@ export function createRealtimeStream(options: StreamOptions) {
   let running = false;
   let hasConnected = false;
   let serverBeats = false;
+  // Set by a 4403 close: nothing reconnects until the stream starts afresh.
+  let refused = false;
 
   const deliver = (event: RealtimeEvent) => {
     for (const listener of [...listeners, ...watchers]) {
@@ -106,10 +116,15 @@ export function createRealtimeStream(options: StreamOptions) {
       heard();
       if (event !== null && event.type !== 'heartbeat') deliver(event);
     };
-    current.onclose = () => {
+    current.onclose = (event) => {
       if (!running || socket !== current) return;
       cancelTimer();
       cancelSilence();
+      if (event.code === CLOSE_FORBIDDEN) {
+        refused = true;
+        deliver({ type: ACCESS_LOST, data: { reason: event.reason } });
+        return;
+      }
       timer = setTimeout(() => {
         timer = null;
         connect();
@@ -120,7 +135,7 @@ export function createRealtimeStream(options: StreamOptions) {
 
   /** Gives up the current socket, whatever it looks like, for a new one now. */
   const replace = () => {
-    if (!running) return;
+    if (!running || refused) return;
     cancelTimer();
     const old = socket;
     socket = null; // so its close schedules nothing
@@ -129,7 +144,7 @@ export function createRealtimeStream(options: StreamOptions) {
   };
 
   const wake = () => {
-    if (!running || page.document.visibilityState !== 'visible') return;
+    if (!running || refused || page.document.visibilityState !== 'visible') return;
     if (socket !== null && (socket.readyState === OPEN || socket.readyState === CONNECTING)) return;
     cancelTimer();
     connect();
@@ -137,6 +152,7 @@ export function createRealtimeStream(options: StreamOptions) {
 
   const start = () => {
     running = true;
+    refused = false;
     connect();
     page.document.addEventListener('visibilitychange', wake);
     page.window.addEventListener('online', replace);

@@ -37,10 +37,10 @@ export class FakeSocket implements StreamSocket {
   receive(text: string): void {
     this.onmessage?.(new MessageEvent('message', { data: text }));
   }
-  /** The connection ends (server restart, refused, dropped). */
-  drop(): void {
+  /** The connection ends (server restart, refused, dropped), with the server's close code and reason when it gave them. */
+  drop(code?: number, reason?: string): void {
     this.readyState = 3;
-    this.onclose?.(new CloseEvent('close'));
+    this.onclose?.(new CloseEvent('close', { code, reason }));
   }
   fail(): void {
     this.onerror?.(new Event('error'));

@@ -2,7 +2,7 @@ import { createContext, useCallback, useContext, useEffect, useMemo, useRef, use
 import { setUnreadTotal } from '../app/unreadTotal';
 import { endpoints } from '../env/endpoints';
 import { invokeHost } from '../env/host';
-import { watchRealtime } from '../realtime';
+import { ACCESS_LOST, watchRealtime } from '../realtime';
 import { ApiError } from '../transport/ApiError';
 import { profile } from '../transport/catalogue';
 import { endSession } from './endSession';
@@ -130,7 +130,8 @@ export function SessionProvider({ children }: { children?: ReactNode }) {
   useEffect(
     () =>
       watchRealtime((event) => {
-        if (event.type === 'reconnected') load();
+        // A stream closed for lost access: the user record says what this user may open now.
+        if (event.type === 'reconnected' || event.type === ACCESS_LOST) load();
       }),
     [load],
   );
