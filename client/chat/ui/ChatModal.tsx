@@ -33,7 +33,7 @@ export function ChatModal({ title, label, subtitle, onClose, wide = false, child
     // eslint-disable-next-line jsx-a11y/no-noninteractive-element-interactions, jsx-a11y/click-events-have-key-events
     <dialog
       ref={box}
-      className={`${styles.dialog} ${wide ? styles.wide : ''}`}
+      className={styles.dialog}
       aria-modal="true"
       aria-label={label}
       aria-labelledby={label === undefined ? titleId : undefined}
@@ -45,7 +45,7 @@ export function ChatModal({ title, label, subtitle, onClose, wide = false, child
         if (event.target === event.currentTarget) latestClose.current();
       }}
     >
-      <div className={styles.card}>
+      <div className={`${styles.card} ${wide ? styles.wide : ''}`}>
         <div className={styles.head}>
           <div className={styles.headText}>
             <h2 id={titleId} className={styles.title}>

@@ -1,6 +1,7 @@
-import { useId, useLayoutEffect, useRef, useState, type FormEvent, type KeyboardEvent } from 'react';
+import { useId, useState, type FormEvent, type KeyboardEvent } from 'react';
 import { InfoIcon, WarningIcon } from '../ui/icons';
 import type { DialogRequest } from './DialogProvider';
+import { useModalDialog } from './useModalDialog';
 import styles from './DialogView.module.css';
 
 interface DialogViewProps {
@@ -8,32 +9,18 @@ interface DialogViewProps {
   readonly onSettle: (ok: boolean, text: string) => void;
 }
 
-/** The dialog at the head of the queue, over a dimmed page. */
+/** The dialog at the head of the queue, over the dimmed stage. */
 export function DialogView({ request, onSettle }: DialogViewProps) {
   const { kind, options } = request;
   const titleId = useId();
   const messageId = useId();
   const [text, setText] = useState(kind === 'prompt' ? (request.options.defaultValue ?? '') : '');
-  const input = useRef<HTMLInputElement>(null);
-  const confirmButton = useRef<HTMLButtonElement>(null);
   const danger = kind === 'confirm' && request.options.danger === true;
   const promptEmpty = kind === 'prompt' && text.trim() === '';
 
   // The platform's modal dialog: the page behind it is inert (Tab stays inside)
   // and it sits in the top layer, above any other overlay.
-  const box = useRef<HTMLDialogElement>(null);
-  useLayoutEffect(() => {
-    const dialog = box.current;
-    if (dialog === null) return;
-    const previous = document.activeElement instanceof HTMLElement ? document.activeElement : null;
-    if (typeof dialog.showModal === 'function') dialog.showModal();
-    else dialog.setAttribute('open', '');
-    (kind === 'prompt' ? input.current : confirmButton.current)?.focus();
-    return () => {
-      if (typeof dialog.close === 'function' && dialog.open) dialog.close();
-      previous?.focus();
-    };
-  }, [kind]);
+  const box = useModalDialog(kind === 'prompt' ? ['[data-prompt-input]'] : ['[data-confirm]']);
 
   // Escape closes this dialog only: it goes no further than the dialog.
   const onKeyDown = (event: KeyboardEvent<HTMLDialogElement>) => {
@@ -72,7 +59,7 @@ export function DialogView({ request, onSettle }: DialogViewProps) {
         if (event.target === event.currentTarget) onSettle(false, '');
       }}
     >
-      <form className={styles.form} onSubmit={submit}>
+      <form className={styles.card} onSubmit={submit}>
         <div className={styles.head}>
           <span className={danger ? styles.symbolDanger : styles.symbol}>{danger ? <WarningIcon size={20} /> : <InfoIcon size={20} />}</span>
           <h2 id={titleId} className={styles.title}>
@@ -86,7 +73,7 @@ export function DialogView({ request, onSettle }: DialogViewProps) {
         )}
         {kind === 'prompt' && (
           <input
-            ref={input}
+            data-prompt-input
             className={styles.input}
             aria-labelledby={titleId}
             value={text}
@@ -100,7 +87,7 @@ export function DialogView({ request, onSettle }: DialogViewProps) {
               {cancelLabel}
             </button>
           )}
-          <button ref={confirmButton} type="submit" className={danger ? styles.danger : styles.primary} disabled={promptEmpty}>
+          <button data-confirm type="submit" className={danger ? styles.danger : styles.primary} disabled={promptEmpty}>
             {confirmLabel}
           </button>
         </div>

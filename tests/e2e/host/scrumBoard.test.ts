@@ -1,11 +1,12 @@
 // Priya plans work on the Scrum Board in the desktop host's panel, expanded
 // as a person does for a board, with the real X pointer and keyboard: cards
-// dragged between columns go through the X server's drag and drop.
+// dragged between columns go through the X server's drag and drop. Its dialogs
+// and task panel dim the panel's card only, not the see-through window around it.
 import fs from 'node:fs';
 import path from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { openExpandedPage, startChatInHost, type ChatInHost } from '../lib/chatInHost.ts';
-import { screenshot, waitFor } from '../lib/display.ts';
+import { screenshot, sleep, waitFor } from '../lib/display.ts';
 import { pointerClick, pointerDrag } from '../lib/pointer.ts';
 import { findByRole, queryByRole, restingCentre, textOf } from '../lib/screen.ts';
 
@@ -36,6 +37,37 @@ describe('the Scrum Board in the desktop host', () => {
   const boardId = () => chat.panel.evaluate<string>('document.querySelector("select[aria-label=Board]").value');
   const stored = async (title: string) =>
     (await chat.self.call<Item[]>('GET', `/api/scrum/boards/${await boardId()}/items`)).find((item) => item.title === title)?.status;
+
+  /** Where the open dialog named `name` lies against the card: its dimmed frame, what it shows, and the platform's backdrop. */
+  const placement = (name: string) =>
+    chat.panel.evaluate<{ frameIsCard: boolean; shownInside: boolean; backdrop: string }>(`(() => {
+      const card = document.querySelector('[data-tour-stage]').getBoundingClientRect();
+      const named = (dialog) => dialog.getAttribute('aria-label') ?? document.getElementById(dialog.getAttribute('aria-labelledby'))?.textContent;
+      const dialog = [...document.querySelectorAll('dialog[open]')].find((each) => named(each) === ${JSON.stringify(name)});
+      const frame = dialog.getBoundingClientRect();
+      const shown = dialog.firstElementChild.getBoundingClientRect();
+      const near = (a, b) => Math.abs(a - b) < 1;
+      return {
+        frameIsCard: near(frame.top, card.top) && near(frame.left, card.left) && near(frame.right, card.right) && near(frame.bottom, card.bottom),
+        shownInside: shown.top >= card.top - 0.5 && shown.left >= card.left - 0.5 && shown.bottom <= card.bottom + 0.5 && shown.right <= card.right + 0.5,
+        backdrop: getComputedStyle(dialog, '::backdrop').backgroundColor,
+      };
+    })()`);
+  /** A picture of the screen once the page has painted what it shows (the window system's copy follows a frame or two behind). */
+  const shoot = async (name: string) => {
+    await chat.panel.evaluate('new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => resolve(true))))');
+    await sleep(400);
+    fs.mkdirSync(artifacts, { recursive: true });
+    screenshot(chat.display.env, path.join(artifacts, name));
+  };
+  /** Waits for the dialog named `name` to dim the card and nothing else, with what it shows inside the card. */
+  const confined = async (name: string) => {
+    const now = await waitFor(`"${name}" inside the card`, async () => {
+      const found = await placement(name).catch(() => undefined);
+      return found?.frameIsCard && found.shownInside ? found : undefined;
+    });
+    expect(now.backdrop).toBe('rgba(0, 0, 0, 0)');
+  };
 
   beforeAll(async () => {
     chat = await startChatInHost('priya@lumen.example', {
@@ -70,6 +102,7 @@ describe('the Scrum Board in the desktop host', () => {
     const newBoard = await waitFor('the new-board button', async () => (await queryByRole(chat.panel, 'button', 'Board'))[0]);
     await pointerClick(chat.panelWindow(), newBoard);
     await findByRole(chat.panel, 'dialog', 'New board');
+    await confined('New board');
     chat.typeIntoPanel('Launch plan', 'Return');
     await waitFor('the new board', async () =>
       (await chat.panel.evaluate<string>('document.querySelector("select[aria-label=Board]")?.selectedOptions[0]?.textContent ?? ""')) === 'Launch plan' || undefined,
@@ -105,6 +138,21 @@ describe('the Scrum Board in the desktop host', () => {
     expect(await column('To Do')).toEqual(['Write the launch note']);
     fs.mkdirSync(artifacts, { recursive: true });
     screenshot(chat.display.env, path.join(artifacts, 'scrum-board-host.png'));
+  });
+
+  it('dims only the panel’s card under the task panel and a question asked from it, each drawn inside the card', async () => {
+    await press('button', 'Open task Write the launch note');
+    await findByRole(chat.panel, 'dialog', 'Task: Write the launch note');
+    await confined('Task: Write the launch note');
+    await shoot('scrum-task-panel-host.png');
+    // Its buttons take real X clicks: the pointer reaches them, so they are not where it passes through to the desktop.
+    await press('button', 'Delete task');
+    await findByRole(chat.panel, 'alertdialog', 'Delete this task?');
+    await confined('Delete this task?');
+    await shoot('scrum-question-host.png');
+    await press('button', 'Cancel');
+    await press('button', 'Close (Esc)');
+    await waitFor('the dialogs to close', async () => (await chat.panel.evaluate<number>('document.querySelectorAll("dialog[open]").length')) === 0 || undefined);
   });
 
   it('puts a card back, with the reason, when the server cannot take the move', async () => {
