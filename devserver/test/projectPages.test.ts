@@ -37,9 +37,9 @@ const form = (fields: Record<string, string>): RequestInit => ({
   body: new URLSearchParams(fields).toString(),
 });
 
-/** A browser in miniature: follows redirects and keeps cookies by host name, shared by its ports as a browser's are. */
+/** A browser in miniature: follows redirects and keeps cookies by host name and name, shared by its ports as a browser's are. */
 function newBrowser() {
-  const cookies = new Map<string, string>();
+  const cookies = new Map<string, Map<string, string>>();
   return {
     /** Every address it went through, the last one answered without a redirect. */
     async visit(address: string, init: RequestInit = {}) {
@@ -48,9 +48,16 @@ function newBrowser() {
       for (let hop = 0; hop < 10; hop++) {
         trail.push(url);
         const host = new URL(url).hostname;
-        const answer = await fetch(url, { ...init, redirect: 'manual', headers: { ...init.headers, cookie: cookies.get(host) ?? '' } });
-        const cookie = answer.headers.get('set-cookie');
-        if (cookie) cookies.set(host, cookie.split(';')[0]!);
+        const jar = cookies.get(host) ?? new Map<string, string>();
+        cookies.set(host, jar);
+        const cookie = [...jar].map(([name, value]) => `${name}=${value}`).join('; ');
+        const answer = await fetch(url, { ...init, redirect: 'manual', headers: { ...init.headers, cookie } });
+        for (const set of answer.headers.getSetCookie()) {
+          const [pair = ''] = set.split(';');
+          const [name = '', value = ''] = pair.split('=');
+          if (/max-age=0/i.test(set)) jar.delete(name);
+          else jar.set(name, value);
+        }
         const location = answer.headers.get('location');
         if (answer.status < 300 || answer.status >= 400 || !location) return { status: answer.status, url, trail, html: await answer.text() };
         url = new URL(location, url).toString();
@@ -102,12 +109,14 @@ describe('a project page in a browser without a stand-in session', () => {
     expect(answer.status).toBe(302);
     const signIn = new URL(answer.headers.get('location')!, projectPage);
     expect(`${signIn.origin}${signIn.pathname}`).toBe(`${signInOrigin(server)}/login`);
-    expect(signIn.searchParams.get('return')).toBe(projectPage);
+    // The return names a one-time state that this browser alone keeps, in a cookie of the project page.
+    const state = /^zelvo_projects_sign_in=([\w-]{32}); HttpOnly; SameSite=Lax; Path=\/projects;/.exec(answer.headers.get('set-cookie') ?? '')?.[1];
+    expect(signIn.searchParams.get('return')).toBe(`${projectPage}?projects_state=${state}`);
 
     // The stand-in's sign-in page itself (not the client's route), carrying that return through its forms.
     const html = await (await fetch(signIn)).text();
     expect(html).toContain('<h1>Sign in to Zelvo</h1>');
-    expect(carriedReturn(html)).toBe(projectPage);
+    expect(carriedReturn(html)).toBe(`${projectPage}?projects_state=${state}`);
   });
 });
 
@@ -137,25 +146,60 @@ describe('signing in from a project page', () => {
     expect(html.indexOf('Offline message queue')).toBeLessThan(html.indexOf('<h2>Sprint 8'));
   });
 
-  it('keeps the token out of the address it ends on and out of the request log', async () => {
+  it('carries no token in any address on the way, and ends on the project’s own address', async () => {
     const browser = newBrowser();
     const projectPage = `${t.server.projectsUrl}/projects/${mob}`;
     const { trail } = await signInOnPage(t, browser, await browser.visit(projectPage), PRIYA);
-    const token = new URL(trail.find((address) => address.includes('token='))!).searchParams.get('token')!;
     expect(trail.at(-1)).toBe(projectPage);
-    expect(t.logs.join('\n')).not.toContain(token);
-    expect(t.logs).toContainEqual(expect.stringMatching(/\[:\d+\] GET \/projects\/[-\w]+\?token=\[redacted\] 303 /));
+    expect(trail.filter((address) => new URL(address).searchParams.has('token'))).toEqual([]);
+  });
+
+  it('from a page whose host name the sign-in cookie does not reach, comes back signed in through a one-time code', async () => {
+    const elsewhere = await startTestServer({ host: '127.0.0.1', webPort: 0, clientDir });
+    try {
+      const projectPage = `${elsewhere.server.url}/projects/${projectId(elsewhere, 'MOB')}`;
+      const browser = newBrowser();
+      const signInPage = await browser.visit(projectPage);
+      expect(new URL(signInPage.url).hostname).toBe('localhost');
+      const { status, url, html, trail } = await signInOnPage(elsewhere, browser, signInPage, PRIYA);
+      expect([status, url]).toEqual([200, projectPage]);
+      expect(html).toContain('<h1>MOB · Mobile App</h1>');
+      const handedBack = new URL(trail.find((address) => address.includes('code='))!);
+      expect([...handedBack.searchParams.keys()].sort()).toEqual(['code', 'projects_state']);
+
+      // The code is spent: the same address in another browser, or again in this one, signs nobody in.
+      const replay = await newBrowser().visit(handedBack.toString());
+      expect(replay.html).toContain('<h1>Sign in to Zelvo</h1>');
+    } finally {
+      await elsewhere.close();
+    }
   });
 
   it.each([
-    ['a valid token becomes the session', true, '<h1>MOB · Mobile App</h1>'],
-    ['a forged token is no session', false, '<h1>Sign in to Zelvo</h1>'],
-  ])('in a browser the sign-in cookie never reached (another host name), %s', async (_label, valid, ending) => {
-    const token = valid ? await t.signIn(PRIYA) : 'forged.token.here';
+    ['a valid token of someone else’s account', async () => `token=${await t.signIn(PRIYA)}`],
+    ['a forged token', async () => 'token=forged.token.here'],
+    [
+      'the code and state handed back to another browser’s sign-in',
+      async () => {
+        // Another company's user signs in from a project page and keeps the address the sign-in sends them back to.
+        const other = newBrowser();
+        const signInPage = await other.visit(`${t.server.projectsUrl}/projects/${mob}`);
+        const returnTo = carriedReturn(signInPage.html)!;
+        const { origin } = new URL(signInPage.url);
+        t.clock.advance(REQUEST_WINDOW_MS);
+        await fetch(`${origin}/login/code`, form({ email: DANA, return: returnTo }));
+        const code = (await t.call('GET', `/test/sign-in-code?email=${encodeURIComponent(DANA)}`)).body.code as string;
+        const answer = await fetch(`${origin}/login/verify`, { ...form({ email: DANA, code, return: returnTo }), redirect: 'manual' });
+        const handedBack = new URL(answer.headers.get('location')!);
+        expect([...handedBack.searchParams.keys()].sort()).toEqual(['code', 'projects_state']);
+        return handedBack.search.slice(1);
+      },
+    ],
+  ])('a link with %s signs no browser in', async (_label, query) => {
     const projectPage = `${t.server.projectsUrl}/projects/${mob}`;
-    const { trail, html } = await newBrowser().visit(`${projectPage}?token=${token}`);
+    const { trail, html } = await newBrowser().visit(`${projectPage}?${await query()}`);
     expect(trail[1]).toBe(projectPage);
-    expect(html).toContain(ending);
+    expect(html).toContain('<h1>Sign in to Zelvo</h1>');
   });
 
   it('does not follow a return address to a foreign origin', async () => {

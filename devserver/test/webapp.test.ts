@@ -72,6 +72,23 @@ describe('company web application stand-in', () => {
     expect((await t.call('GET', '/auth/me', { token: token! })).status).toBe(200);
   });
 
+  it.each([
+    ['a configured client origin', 'http://localhost:5173/', true],
+    ['the desktop client origin', 'zelvo://app/', true],
+    ['another program’s local port', 'http://localhost:8080/', false],
+    ['another program on 127.0.0.1', 'http://127.0.0.1:9999/catch', false],
+  ])('hands tokens silently and after the code form to %s: %s', async (_label, returnTo, handed) => {
+    const { location: afterForm, cookie } = await signInThroughPages(returnTo);
+    const silent = await fetch(`${t.server.webUrl}/sso/silent?return=${encodeURIComponent(returnTo)}`, {
+      redirect: 'manual',
+      headers: { cookie: cookie.split(';')[0]! },
+    });
+    for (const location of [afterForm, silent.headers.get('location')!]) {
+      expect(location.startsWith(returnTo)).toBe(true);
+      expect(new URL(location).searchParams.has('token')).toBe(handed);
+    }
+  });
+
   it('lets the code form’s redirect reach the return address and nothing else', async () => {
     t.clock.advance(REQUEST_WINDOW_MS);
     const page = await fetch(`${t.server.webUrl}/login/code`, form({ email: PRIYA, return: 'http://localhost:5173/library' }));

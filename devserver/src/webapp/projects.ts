@@ -3,7 +3,9 @@ import type { AppContext } from '../context.js';
 import { PUBLIC } from '../auth/access.js';
 import { escapeHtml, page } from './page.js';
 import { projectView } from './projectView.js';
-import { sessionUser, setSession } from './session.js';
+import { activeUser } from '../users/active.js';
+import { CODE_PARAM, handOffCodes, randomValue, sameValue, STATE_PARAM } from './handOff.js';
+import { endPendingSignIn, pendingSignIn, sessionUser, setPendingSignIn, setSession } from './session.js';
 
 export interface ProjectPagesOptions {
   /** The origin these pages are served on as it was bound, never taken from a request header. */
@@ -14,30 +16,43 @@ export interface ProjectPagesOptions {
 
 /**
  * The Projects application's page of a project, for its members: a browser without a stand-in
- * session (the system browser a desktop link opens, say) signs in first and comes back here.
+ * session (the system browser a desktop link opens, say) signs in first and comes back here. It
+ * comes back signed in by the stand-in's session cookie where that reaches this page (the same
+ * host name), else through a one-time code bound to the state this browser kept when it left
+ * (`handOff.ts`). Nothing in an address signs a browser in by itself: a token there is ignored.
  */
 export function registerProjectPages(app: FastifyInstance, ctx: AppContext, options: ProjectPagesOptions): void {
   app.get('/projects/:projectId', PUBLIC, async (request, reply) => {
     const { projectId } = request.params as { projectId: string };
     const path = `/projects/${encodeURIComponent(projectId)}`;
-    const handed = (request.query as { token?: unknown }).token;
-    if (typeof handed === 'string') {
-      // The sign-in hands its token back in the address. It becomes this browser's session (a
-      // cookie of another host name, 127.0.0.1 for localhost, would not reach this page), and the
-      // address is reloaded without it so the token stays out of history and Referer headers.
-      if (await ctx.tokens.verify(handed)) setSession(reply, handed);
+    const query = request.query as Record<string, unknown>;
+    if (['token', CODE_PARAM, STATE_PARAM].some((name) => name in query)) {
+      const [code, state, kept] = [query[CODE_PARAM], query[STATE_PARAM], pendingSignIn(request)];
+      if (typeof code === 'string' && typeof state === 'string' && kept !== undefined && sameValue(kept, state)) {
+        const userId = handOffCodes(ctx).redeem(code, state, options.selfOrigin());
+        if (userId !== null && activeUser(ctx, userId)) setSession(reply, await ctx.tokens.issue(userId));
+        endPendingSignIn(reply);
+      }
+      // Reloaded without them, so the one-time values stay out of history and Referer headers.
       return reply.redirect(path, 303);
     }
-    const signIn = `${options.signInPage()}?return=${encodeURIComponent(options.selfOrigin() + path)}`;
     const user = await sessionUser(ctx, request);
-    if (!user) return reply.redirect(signIn, 302);
+    const signIn = (state: string) =>
+      `${options.signInPage()}?return=${encodeURIComponent(`${options.selfOrigin()}${path}?${STATE_PARAM}=${state}`)}`;
+    if (!user) {
+      const state = randomValue();
+      setPendingSignIn(reply, state);
+      return reply.redirect(signIn(state), 302);
+    }
     const view = projectView(ctx, projectId, user.company_id);
     if (view) return page(reply, view.title, view.body);
     // Signed in, so no way back to the sign-in page unasked: that would go round in a circle.
+    const state = randomValue();
+    setPendingSignIn(reply, state);
     return page(
       reply,
       'Project not found',
-      `<p>This project doesn’t exist or belongs to another company.</p><p><a href="${escapeHtml(signIn)}">Sign in with another account</a></p>`,
+      `<p>This project doesn’t exist or belongs to another company.</p><p><a href="${escapeHtml(signIn(state))}">Sign in with another account</a></p>`,
       404,
     );
   });

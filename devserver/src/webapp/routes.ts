@@ -7,6 +7,7 @@ import { CATCH_ALL, PUBLIC } from '../auth/access.js';
 import { HttpError } from '../http/errors.js';
 import { email as emailCheck } from '../http/validate.js';
 import { escapeHtml, originOf, page } from './page.js';
+import { CODE_PARAM, handOffCodes, STATE_PARAM } from './handOff.js';
 import { registerProjectPages } from './projects.js';
 import { endSession, sessionUser, setSession } from './session.js';
 
@@ -95,9 +96,22 @@ export function registerWebApp(app: FastifyInstance, ctx: AppContext, options: W
       return fallback;
     }
   };
-  const withToken = (target: string, token: string) => {
+  /**
+   * Where a signed-in browser goes back to, with what signs the page in there: a token only for
+   * the client's own pages (whose intake takes it only in the tab that asked, by its one-time
+   * state); a one-time code bound to the state and origin for a page that sent its state along (a
+   * project page); nothing for any other page, which has the session cookie where that reaches.
+   */
+  const handBack = async (target: string, userId: string, silent: boolean) => {
     const url = new URL(target);
-    url.searchParams.set('token', token);
+    const origin = originOf(target);
+    const state = url.searchParams.get(STATE_PARAM);
+    if (origin === null) return target;
+    if (state !== null) {
+      if (!silent) url.searchParams.set(CODE_PARAM, handOffCodes(ctx).issue(userId, state, origin));
+    } else if (clientOrigins().has(origin) || (!silent && origin === options.selfOrigin())) {
+      url.searchParams.set('token', await ctx.tokens.issue(userId));
+    }
     return url.toString();
   };
 
@@ -153,16 +167,16 @@ export function registerWebApp(app: FastifyInstance, ctx: AppContext, options: W
     } catch (error) {
       return page(reply, 'Sign in to Zelvo', codeForm(returnTo, address, (error as Error).message), 400, returnTo);
     }
-    const token = await ctx.tokens.issue(user.id);
-    setSession(reply, token);
-    return reply.redirect(withToken(returnTo, token), 303);
+    setSession(reply, await ctx.tokens.issue(user.id));
+    return reply.redirect(await handBack(returnTo, user.id, false), 303);
   });
 
   app.get('/sso/silent', PUBLIC, async (request, reply) => {
     const returnTo = safeReturn((request.query as { return?: string }).return, request);
     const user = await sessionUser(ctx, request);
     if (!user) return reply.redirect(returnTo, 302);
-    return reply.redirect(withToken(returnTo, await ctx.tokens.issue(user.id)), 302);
+    // Silently only to the configured client origins: any other page, another program's on a local port say, gets no token unasked.
+    return reply.redirect(await handBack(returnTo, user.id, true), 302);
   });
 
   app.get('/register', PUBLIC, async (_request, reply) =>

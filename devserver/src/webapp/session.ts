@@ -7,7 +7,7 @@ import { activeUser } from '../users/active.js';
 
 const SESSION_COOKIE = 'zelvo_web_session';
 
-function readCookie(request: FastifyRequest, name: string): string | undefined {
+export function readCookie(request: FastifyRequest, name: string): string | undefined {
   for (const part of (request.headers.cookie ?? '').split(';')) {
     const [key, ...rest] = part.trim().split('=');
     if (key === name) return decodeURIComponent(rest.join('='));
@@ -26,3 +26,14 @@ export const setSession = (reply: FastifyReply, token: string) =>
 
 export const endSession = (reply: FastifyReply) =>
   reply.header('set-cookie', `${SESSION_COOKIE}=; HttpOnly; SameSite=Lax; Path=/; Max-Age=0`);
+
+// A project page's pending sign-in: the one-time state it sent out, kept by this browser only.
+const STATE_COOKIE = 'zelvo_projects_sign_in';
+
+export const pendingSignIn = (request: FastifyRequest) => readCookie(request, STATE_COOKIE);
+
+export const setPendingSignIn = (reply: FastifyReply, state: string) =>
+  reply.header('set-cookie', `${STATE_COOKIE}=${state}; HttpOnly; SameSite=Lax; Path=/projects; Max-Age=600`);
+
+export const endPendingSignIn = (reply: FastifyReply) =>
+  reply.header('set-cookie', `${STATE_COOKIE}=; HttpOnly; SameSite=Lax; Path=/projects; Max-Age=0`);
