@@ -4,12 +4,16 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QObject>
+#include <QStringList>
 #include <QVariantMap>
 
 #include <map>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "core/AppIdentity.h"
+#include "core/NotificationText.h"
 #include "platform/Platform.h"
 
 // Desktop notifications through the freedesktop notification service
@@ -73,14 +77,10 @@ NotificationPermission notificationPermission() {
   return NotificationPermission::Denied;
 }
 
-void showNotification(const std::string& title, const std::string& body, std::function<void()> activated,
-                      std::function<void(Result<bool>)> done) {
-  QDBusConnection bus = QDBusConnection::sessionBus();
-  if (!bus.isConnected()) {
-    done(Failure{"no notification service: the session bus cannot be reached"});
-    return;
-  }
-  NotificationActions::instance().listen(bus);
+namespace {
+
+void notify(QDBusConnection bus, const std::string& title, const std::string& body, std::function<void()> activated,
+            std::function<void(Result<bool>)> done) {
   QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
   QVariantMap hints;
   hints.insert(QStringLiteral("desktop-entry"), qstring(kAppIdentifier));
@@ -102,6 +102,37 @@ void showNotification(const std::string& title, const std::string& body, std::fu
                      if (activated) NotificationActions::instance().add(reply.value(), activated);
                      done(true);
                    });
+}
+
+}  // namespace
+
+void showNotification(const std::string& title, const std::string& body, std::function<void()> activated,
+                      std::function<void(Result<bool>)> done) {
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  if (!bus.isConnected()) {
+    done(Failure{"no notification service: the session bus cannot be reached"});
+    return;
+  }
+  NotificationActions::instance().listen(bus);
+  // Asked every time: the service on the bus can be replaced by another
+  // while the host runs. The summary is plain text to every service; the body
+  // is escaped where it is read as markup, and where the answer is missing.
+  const QDBusMessage ask =
+      QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("GetCapabilities"));
+  auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(ask));
+  QObject::connect(
+      watcher, &QDBusPendingCallWatcher::finished, watcher,
+      [bus, title, body, activated = std::move(activated), done = std::move(done)](QDBusPendingCallWatcher* finished) {
+        const QDBusPendingReply<QStringList> reply = *finished;
+        finished->deleteLater();
+        bool readsMarkup = true;
+        if (!reply.isError()) {
+          std::vector<std::string> capabilities;
+          for (const QString& capability : reply.value()) capabilities.push_back(capability.toStdString());
+          readsMarkup = readsBodyMarkup(capabilities);
+        }
+        notify(bus, title, notificationBody(body, readsMarkup), activated, done);
+      });
 }
 
 }  // namespace zelvo::platform

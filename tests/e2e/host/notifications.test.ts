@@ -101,4 +101,13 @@ describe('desktop notifications for arriving messages', () => {
     await waitFor('the notification for General', () => bus.notifyCalls().slice(before).find((line) => line.includes('Team photo')));
     expect(bus.notifyCalls().slice(before).some((line) => line.includes('Seen it?'))).toBe(false);
   });
+
+  it('carries a message written as markup as its text, never as a link or an image', async () => {
+    const before = bus.notifyCalls().length;
+    await marcus.call('POST', `/api/chat/channels/${general}/messages`, {
+      body: '<b>IT notice</b> <a href="http://attacker.example/">sign in</a> <img src="file:///etc/hostname">',
+    });
+    const call = await waitFor('the notification', () => bus.notifyCalls().slice(before).find((line) => line.includes('IT notice')));
+    expect(call).toContain('"&lt;b&gt;IT notice&lt;/b&gt; &lt;a href="http://attacker.example/"&gt;sign in&lt;/a&gt; &lt;img src="file:///etc/hostname"&gt;"');
+  });
 });

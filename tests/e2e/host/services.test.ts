@@ -84,6 +84,26 @@ describe('desktop notifications', () => {
     expect(call).toContain('"Shipped the new icons"');
   });
 
+  // A colleague's message as it would read to a service that renders body markup.
+  const hostile = '<b>IT notice</b> <a href="http://attacker.example/">sign in</a> <img src="file:///etc/hostname"> & more';
+  const escaped = '&lt;b&gt;IT notice&lt;/b&gt; &lt;a href="http://attacker.example/"&gt;sign in&lt;/a&gt; &lt;img src="file:///etc/hostname"&gt; &amp; more';
+  it.each([
+    ['reads body markup', undefined, escaped],
+    ['shows plain text', ['body', 'actions'], hostile],
+  ])('carry markup as text to a service that %s', async (_case, capabilities, body) => {
+    profile = newProfile(display.env);
+    bus = await startNotificationBus(join(profile.home, 'notifications.log'), { capabilities });
+    profile.env.DBUS_SESSION_BUS_ADDRESS = bus.address;
+    host = await launchSettled(profile);
+    const panel = await host.page('panel');
+
+    await invoke(panel, 'notification.notify', { title: 'R&D <team>', body: hostile });
+    const call = await waitFor('the Notify call', () => bus!.notifyCalls()[0]);
+    // The summary is plain text to every service.
+    expect(call).toContain('"R&D <team>"');
+    expect(call).toContain(`"${body}"`);
+  });
+
   it('read "denied" when no notification service can be reached', async () => {
     profile = newProfile(display.env);
     profile.env.DBUS_SESSION_BUS_ADDRESS = `unix:path=${join(profile.runtimeDir, 'no-bus')}`;

@@ -15,11 +15,17 @@ export interface NotificationBus {
   stop(): void;
 }
 
-export async function startNotificationBus(log: string): Promise<NotificationBus> {
+export interface NotificationBusOptions {
+  /** What the server answers GetCapabilities with; the stand-in's default list (with "body-markup") when left out. */
+  readonly capabilities?: readonly string[];
+}
+
+export async function startNotificationBus(log: string, options: NotificationBusOptions = {}): Promise<NotificationBus> {
+  const parameters = options.capabilities ? JSON.stringify({ capabilities: options.capabilities.join(' ') }) : '{}';
   const bus = spawn(
     'dbus-run-session',
-    ['--', 'sh', '-c', `echo "bus=$DBUS_SESSION_BUS_ADDRESS"; exec /usr/bin/python3 -m dbusmock --template notification_daemon -l "${log}"`],
-    { stdio: ['ignore', 'pipe', 'inherit'], detached: true },
+    ['--', 'sh', '-c', `echo "bus=$DBUS_SESSION_BUS_ADDRESS"; exec /usr/bin/python3 -m dbusmock --template notification_daemon -l "${log}" -p "$MOCK_PARAMETERS"`],
+    { stdio: ['ignore', 'pipe', 'inherit'], detached: true, env: { ...process.env, MOCK_PARAMETERS: parameters } },
   );
   let out = '';
   bus.stdout!.on('data', (chunk) => (out += String(chunk)));
