@@ -17,6 +17,7 @@
 #include "HostWindow.h"
 #include "PointerPassThrough.h"
 #include "PointerRegions.h"
+#include "SleepWatch.h"
 #include "Tray.h"
 #include "UserPresenceWatch.h"
 #include "WindowPositionMemory.h"
@@ -77,6 +78,7 @@ Result<bool> DesktopHost::start() {
   if (auto ok = setup(); !ok) return ok;
   connectWindowEvents();
   new UserPresenceWatch(*this);  // owned by this host
+  new SleepWatch(*this);         // owned by this host
   return true;
 }
 

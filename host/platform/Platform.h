@@ -111,6 +111,15 @@ void showNotification(const std::string& title, const std::string& body, std::fu
 
 namespace zelvo::platform {
 
+// The whole system going to sleep (`changed(true)`, just before) and waking
+// (`changed(false)`), on the calling thread's event loop for as long as the
+// program runs. A failure says why nothing will be heard (no system bus).
+Result<bool> watchSleep(std::function<void(bool asleep)> changed);
+
+}  // namespace zelvo::platform
+
+namespace zelvo::platform {
+
 // Settings the web engine must see before it starts. Its sandbox cannot run
 // for the superuser (tests and CI run as root), so it is switched off only then.
 void prepareWebEngine();

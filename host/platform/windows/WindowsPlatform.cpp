@@ -74,6 +74,12 @@ void chooseWindowSystem() {}
 // Windows programs are asked to end through their windows, not signals.
 void quitOnTerminationRequest() {}
 
+// Power broadcasts reach top-level windows; nothing listens for them yet, so
+// the pages notice a dead stream by its silence or by the network coming back.
+Result<bool> watchSleep(std::function<void(bool)> /*changed*/) {
+  return Failure{"sleep and wake-up are not watched on Windows"};
+}
+
 // Thread names are a debugging aid; SetThreadDescription is not on every
 // supported version, so it is looked up rather than linked.
 void nameCurrentThread(const char* name) {
