@@ -56,6 +56,13 @@ describe('activity monitoring in the desktop host', () => {
 
   it('shows the pill and, once on this device, the notice whose acknowledgement records consent', async () => {
     await waitFor('the pill', () => pillShown() || undefined, 30_000);
+    await findByRole(chat.panel, 'dialog', 'This device is monitored', 30_000);
+    // A page that starts in the hidden panel (a start with a stored sign-in) opens it for the notice.
+    const visibility = () => chat.panel.evaluate<string>('document.visibilityState');
+    await invoke(chat.panel, 'hide_panel');
+    await waitFor('the panel to hide', async () => (await visibility()) === 'hidden' || undefined);
+    await chat.panel.evaluate('location.reload(); true');
+    await waitFor('the panel to open for the notice', async () => (await visibility()) === 'visible' || undefined, 30_000);
     const notice = await findByRole(chat.panel, 'dialog', 'This device is monitored', 30_000);
     await shoot('monitoring-pill-and-notice.png');
     await click(await findByRole(chat.panel, 'button', 'I understand'));
