@@ -1,7 +1,9 @@
 // A file name that tries to hide its extension behind a right-to-left
 // override, from another user to the desktop host: shown with its real
 // extension last, and saved without the override — by the chat server's
-// cleaning on the way in and by the host's on the way to the disk.
+// cleaning on the way in and by the host's on the way to the disk. A name
+// ending in dots and spaces is asked about as it is saved, and no saved
+// launcher, script or program can be executed.
 import fs from 'node:fs';
 import path from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
@@ -44,6 +46,46 @@ describe('a file name with a right-to-left override', () => {
     const downloads = path.join(chat.profile.home, 'Downloads');
     expect(fs.readdirSync(downloads)).toContain('report_fdp.txt');
     await click(await findByRole(chat.panel, 'button', 'Close'));
+  });
+
+  it('asks about a name ending in dots and spaces as it is saved, and saves it without an execute bit', async () => {
+    const marcus = await chat.signIn('marcus@lumen.example');
+    const channels = await marcus.call<{ id: string; type: string; members: { fullName: string }[] }[]>('GET', '/api/chat/channels');
+    const direct = channels.find((channel) => channel.type === 'DIRECT' && channel.members.some((member) => member.fullName === 'Priya Nair'))!;
+    const form = new FormData();
+    form.append('file', new Blob(['#!/bin/sh\necho hello\n'], { type: 'text/plain' }), 'setup.txt');
+    const upload = await fetch(`${chat.server.url}/api/chat/attachments/upload`, { method: 'POST', headers: { authorization: `Bearer ${marcus.token}` }, body: form });
+    expect(upload.status).toBe(201);
+    const { data: attachment } = (await upload.json()) as { data: { id: string } };
+    // A name as stored before the server cleaned names on the way in.
+    chat.server.ctx.db.prepare('UPDATE attachments SET file_name = ? WHERE id = ?').run('setup.exe. .', attachment.id);
+    await marcus.call('POST', `/api/chat/channels/${direct.id}/messages`, { attachments: [attachment] });
+
+    await openConversation(chat.panel, 'Marcus Lee');
+    await click(await findByRole(chat.panel, 'button', /^setup\.exe/));
+    await findByRole(chat.panel, 'alertdialog', 'Download this file?');
+    const asked = await chat.panel.evaluate<string>('document.querySelector("dialog p").textContent');
+    const shown = /^"\u2068(.*)\u2069"/.exec(asked)?.[1];
+    expect(shown).toBe('setup.exe');
+    await click(await findByRole(chat.panel, 'button', 'Download'));
+    await findByRole(chat.panel, 'alertdialog', 'Download complete');
+    const told = await chat.panel.evaluate<string>('document.querySelector("dialog p").textContent');
+    const saved = /^Saved to \u2068(.*)\u2069$/.exec(told)![1]!;
+    expect(saved).toBe(path.join(chat.profile.home, 'Downloads', shown!));
+    expect(fs.readFileSync(saved, 'utf8')).toBe('#!/bin/sh\necho hello\n');
+    expect(fs.statSync(saved).mode & 0o111).toBe(0);
+    // Showing it in its folder is all that is offered with the saved file.
+    expect(await chat.panel.evaluate<string[]>('Array.from(document.querySelectorAll("dialog button"), (button) => button.textContent)')).toEqual(['Close', 'Show in folder']);
+    await click(await findByRole(chat.panel, 'button', 'Close'));
+
+    // Launchers and scripts handed to the host directly get no execute bit either.
+    for (const name of ['tool.AppImage', 'launcher.desktop', 'install.sh']) {
+      const direct = await chat.panel.evaluate<string>(
+        `window.__ZELVO_HOST__.invokeBytes('save_download', new Blob(['#!/bin/sh\\n']), { 'x-file-name': ${JSON.stringify(encodeURIComponent(`${name}. `))} })`,
+      );
+      expect(direct).toBe(path.join(chat.profile.home, 'Downloads', name));
+      expect(fs.statSync(direct).mode & 0o711).toBe(0o600);
+    }
   });
 
   it('is cleaned by the host itself when a page hands it such a name', async () => {
