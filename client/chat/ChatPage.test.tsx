@@ -6,9 +6,11 @@ import { FakeSocket, frame, stubWebSockets } from '../core/realtime/testing';
 import { makeUser } from '../core/session/testing';
 import { tokenStore } from '../core/session/tokenStore';
 import { stubChatServer, type FakeServer } from '../core/testing/fakeServer';
+import { holdAnswers } from '../core/testing/heldAnswers';
 import { FakeXhr, lastRequest } from '../core/transport/testing';
 import { renderClient, testPages } from '../core/testing/renderClient';
 import { ChatPage } from './ChatPage';
+import { dropUserKeeping } from './outbox/userOutbox';
 import type { Channel, ChatMessage } from './records';
 import { makeAttachment, makeChannel, makeMember, makeMessage, SELF } from './testing';
 
@@ -46,9 +48,10 @@ describe('chat page', () => {
     tokenStore.set('tok');
     server.on('GET /auth/me', Response.json(ME));
   });
-  afterEach(() => {
+  afterEach(async () => {
     vi.unstubAllGlobals();
     vi.restoreAllMocks();
+    await dropUserKeeping();
     localStorage.clear();
     setPanelVisible(true);
   });
@@ -184,30 +187,70 @@ describe('chat page', () => {
     expect(screen.queryByRole('region', { name: 'Selected messages' })).toBeNull();
   });
 
-  it('sends the trimmed text with Enter to the conversation selected at the time, and nothing for spaces', async () => {
+  it('sends the trimmed text with Enter under an id of its own, and keeps each conversation’s draft apart', async () => {
     serve([general, direct]);
-    server.on('POST /api/chat/channels/c-2/messages', () => Response.json({ data: {} }, { status: 201 }));
+    server.on('POST /api/chat/channels/c-2/messages', () => Response.json({ data: mine({ id: 'm-9', channelId: 'c-2', body: 'see you at 3' }) }, { status: 201 }));
+    openChat();
+    await screen.findByRole('heading', { name: 'General' });
+    const field = () => screen.getByRole('textbox', { name: 'Message' });
+    await userEvent.type(field(), '   {Enter}');
+    expect(server.requests.filter((request) => request.path.endsWith('/messages') && request.method === 'POST')).toHaveLength(0);
+
+    // A sentence written for one conversation stays with it.
+    await userEvent.type(field(), 'for the group');
+    await userEvent.click(row('Grace Hopper'));
+    await screen.findByRole('heading', { name: 'Grace Hopper' });
+    expect(field()).toHaveValue('');
+    expect(row('General')).toHaveTextContent('Draft: for the group');
+
+    await userEvent.type(field(), ' see you at 3 {Enter}');
+    expect(field()).toHaveValue('');
+    await waitFor(() =>
+      expect(server.requestsTo('POST /api/chat/channels/c-2/messages').map((request) => request.body)).toEqual([
+        { body: 'see you at 3', clientMessageId: expect.stringMatching(/^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/) },
+      ]),
+    );
+    // The answer's record takes the pending row's place: one message, sent.
+    await waitFor(() => expect(document.querySelector('[data-message-id="m-9"]')).not.toBeNull());
+    expect(screen.getAllByText('see you at 3')).toHaveLength(1);
+    expect(document.querySelector('[data-pending]')).toBeNull();
+
+    await userEvent.click(row('General'));
+    await screen.findByRole('heading', { name: 'General' });
+    expect(field()).toHaveValue('for the group');
+  });
+
+  it('clears only what was sent: text typed while the post is on its way stays', async () => {
+    serve([general]);
+    const posts = holdAnswers(server, 'POST /api/chat/channels/c-1/messages');
     openChat();
     await screen.findByRole('heading', { name: 'General' });
     const field = screen.getByRole('textbox', { name: 'Message' });
-    await userEvent.type(field, '   {Enter}');
-    expect(server.requests.filter((request) => request.path.endsWith('/messages') && request.method === 'POST')).toHaveLength(0);
-    await userEvent.type(field, ' see you at 3 ');
-    await userEvent.click(row('Grace Hopper'));
-    await userEvent.type(screen.getByRole('textbox', { name: 'Message' }), '{Enter}');
-    await waitFor(() => expect(server.requestsTo('POST /api/chat/channels/c-2/messages').map((request) => request.body)).toEqual([{ body: 'see you at 3' }]));
-    await waitFor(() => expect(screen.getByRole('textbox', { name: 'Message' })).toHaveValue(''));
+    await userEvent.type(field, 'first{Enter}');
+    expect(within(screen.getByRole('list', { name: 'Messages' })).getByText('Sending…')).toBeInTheDocument();
+    await userEvent.type(field, 'second, half writ');
+    await act(() => posts.answer(0, mine({ id: 'm-1', channelId: 'c-1', body: 'first' })));
+    expect(field).toHaveValue('second, half writ');
+    expect(within(screen.getByRole('list', { name: 'Messages' })).queryByText('Sending…')).toBeNull();
   });
 
-  it('keeps the text when a send fails and says why', async () => {
+  it.each([
+    ['a refusal: stopped with the server’s reason', 403, { error: 'This group is archived. Restore it first.' }, 'This group is archived. Restore it first.', 'Retry'],
+    ['a server error: queued for a retry', 503, { error: 'Down for maintenance.' }, 'Not sent yet — will retry', 'Retry now'],
+  ])('keeps a message that did not go — %s', async (_name, status, answer, said, retryLabel) => {
     serve([general]);
-    server.on('POST /api/chat/channels/c-1/messages', () => Response.json({ error: 'This group is archived. Restore it first.' }, { status: 403 }));
+    server.on('POST /api/chat/channels/c-1/messages', () => Response.json(answer, { status }));
     openChat();
     await screen.findByRole('heading', { name: 'General' });
     await userEvent.type(screen.getByRole('textbox', { name: 'Message' }), 'hello{Enter}');
-    const alert = await screen.findByRole('dialog', { name: 'Message not sent' });
-    expect(alert).toHaveAccessibleDescription('This group is archived. Restore it first.');
-    expect(screen.getByRole('textbox', { name: 'Message' })).toHaveValue('hello');
+    const messages = screen.getByRole('list', { name: 'Messages' });
+    expect(await within(messages).findByText(said)).toBeInTheDocument();
+    expect(within(messages).getByText('hello')).toBeInTheDocument();
+    expect(within(messages).getByRole('button', { name: retryLabel })).toBeInTheDocument();
+
+    await userEvent.click(within(messages).getByRole('button', { name: 'Delete' }));
+    expect(screen.queryByText('hello')).toBeNull();
+    expect(screen.getByText('No messages yet — say hello!')).toBeInTheDocument();
   });
 
   it('isolates every file name, so a right-to-left override inside one cannot disguise its extension', async () => {

@@ -7,6 +7,7 @@ import { useSession } from '../core/session/SessionProvider';
 import type { SessionUser } from '../core/session/user';
 import { attachments as attachmentCalls, messages as messageCalls } from '../core/transport/catalogue';
 import { Composer } from './composer/Composer';
+import { EMPTY_DRAFT } from './composer/drafts';
 import { createDragZone } from './composer/dragTracking';
 import { runUploadBatch } from './composer/uploadBatch';
 import { uploadPolicyFor } from './composer/uploadPolicy';
@@ -17,6 +18,8 @@ import { ConversationList } from './conversations/ConversationList';
 import { setChatPageListening, takeOpenRequest } from './conversations/openConversation';
 import { ThreadHeader } from './conversations/ThreadHeader';
 import { useConversations } from './conversations/useConversations';
+import { slowDownText, useDrafts, useOutbox } from './outbox/hooks';
+import { draftsFor, onDelivered, outboxFor } from './outbox/userOutbox';
 import type { Attachment } from './records';
 import { deleteInBatches, deleteManyTitle, notDeletedTitle } from './timeline/bulkDelete';
 import type { RowActions } from './timeline/MessageRow';
@@ -180,39 +183,49 @@ function ChatPageFor({ user }: { user: SessionUser }) {
     if (failed.length > 0) void dialogs.alert({ title: notDeletedTitle(failed.length), message: 'Please try again.' });
   };
 
-  // The composer: text and staged files outlive a change of conversation and go with the next send.
-  const [text, setText] = useState('');
-  const [staged, setStaged] = useState<readonly Attachment[]>([]);
-  const [sending, setSending] = useState(false);
+  // The composer: each conversation keeps its own draft; a message goes through the outbox and shows at once.
+  const drafts = draftsFor(self);
+  const allDrafts = useDrafts(drafts);
+  const draft = (selectedId !== null ? allDrafts.get(selectedId) : undefined) ?? EMPTY_DRAFT;
+  const outbox = outboxFor(self);
+  const { entries: outboxEntries, slowDown } = useOutbox(outbox);
+  const pending = useMemo(() => outboxEntries.filter((entry) => entry.channelId === selectedId), [outboxEntries, selectedId]);
+  const pendingActions = useMemo(() => ({ retry: outbox.retry, remove: outbox.remove }), [outbox]);
   const [uploads, setUploads] = useState(0);
-  const sendingNow = useRef(false);
   const tracker = useMemo(() => createUploadTracker(), []);
   const policy = uploadPolicyFor(user.role);
   const upload = useCallback((file: File, onProgress: (fraction: number) => void) => attachmentCalls.upload<Attachment>(file, onProgress), []);
 
-  const send = async () => {
+  // A post answered: the open conversation holds the server's record, and the outbox's row for it can go.
+  const append = timeline.append;
+  useEffect(() => onDelivered(self, append), [self, append]);
+  useEffect(() => {
+    if (timeline.messages !== null) outbox.forget(new Set(timeline.messages.map((message) => message.id)));
+  }, [outbox, timeline.messages]);
+
+  const send = () => {
     const id = conversations.current().selectedId;
-    const body = text.trim();
-    if (id === null || sendingNow.current || (body === '' && staged.length === 0)) return;
-    sendingNow.current = true;
-    setSending(true);
-    try {
-      await messageCalls.send(id, { ...(body !== '' ? { body } : {}), ...(staged.length > 0 ? { attachments: staged } : {}) });
-      setText('');
-      setStaged([]);
-    } catch (error) {
-      void dialogs.alert({ title: 'Message not sent', message: messageOfError(error) ?? 'Failed to send message.' });
-    } finally {
-      sendingNow.current = false;
-      setSending(false);
-    }
+    if (id === null) return;
+    const now = drafts.get(id);
+    const body = now.text.trim();
+    if (body === '' && now.attachments.length === 0) return;
+    outbox.send(id, body !== '' ? body : null, now.attachments);
+    drafts.sent(id, { text: now.text, attachmentIds: now.attachments.map((attachment) => attachment.id) });
   };
 
+  const lateUploadFailed = (error: string) => void dialogs.alert({ title: "A file wasn't uploaded", message: error });
+
   const attach = async (files: File[]) => {
+    // The files go to the draft of the conversation they were picked in.
+    const id = conversations.current().selectedId;
+    if (id === null) return;
     setUploads((count) => count + 1);
-    const { uploaded, errors } = await runUploadBatch(files, upload, policy, tracker);
+    const { uploaded, errors } = await runUploadBatch(files, upload, policy, tracker, {
+      uploaded: (record) => drafts.attach(id, [record]),
+      failed: lateUploadFailed,
+    });
     setUploads((count) => count - 1);
-    setStaged((current) => [...current, ...uploaded]);
+    drafts.attach(id, uploaded);
     if (errors.length > 0) void dialogs.alert({ title: "Some files weren't attached", message: errors.join('\n') });
   };
 
@@ -221,15 +234,12 @@ function ChatPageFor({ user }: { user: SessionUser }) {
     if (id === null || files.length === 0) return;
     setUploads((count) => count + 1);
     try {
-      const { uploaded, errors } = await runUploadBatch(files, upload, policy, tracker);
+      const { uploaded, errors } = await runUploadBatch(files, upload, policy, tracker, {
+        uploaded: (record) => outbox.send(id, null, [record]),
+        failed: lateUploadFailed,
+      });
       if (errors.length > 0) void dialogs.alert({ title: "Some files weren't sent", message: errors.join('\n') });
-      if (uploaded.length > 0) {
-        try {
-          await messageCalls.send(id, { attachments: uploaded });
-        } catch (error) {
-          void dialogs.alert({ title: "Couldn't send the files", message: messageOfError(error) ?? 'Failed to send the dropped files.' });
-        }
-      }
+      if (uploaded.length > 0) outbox.send(id, null, uploaded);
     } finally {
       setUploads((count) => count - 1);
     }
@@ -247,7 +257,7 @@ function ChatPageFor({ user }: { user: SessionUser }) {
     setDrawerOpen(false);
     manage.openNew();
   };
-  const list = <ConversationList self={self} conversations={conversations} compact={compact} onNew={openNew} />;
+  const list = <ConversationList self={self} conversations={conversations} compact={compact} onNew={openNew} drafts={allDrafts} />;
 
   return (
     <div className={`${styles.page} ${compact ? styles.compact : ''}`}>
@@ -299,17 +309,27 @@ function ChatPageFor({ user }: { user: SessionUser }) {
               onGroupSettings={manage.openSettings}
             />
             {selection.selecting && <SelectionBar selection={selection} onDelete={() => void deletePicked()} />}
-            <Timeline self={self} timeline={timeline} selection={selection} editingId={editingId} savingId={savingId} downloads={downloads} actions={actions} />
+            <Timeline
+              self={self}
+              timeline={timeline}
+              selection={selection}
+              editingId={editingId}
+              savingId={savingId}
+              downloads={downloads}
+              actions={actions}
+              pending={pending}
+              pendingActions={pendingActions}
+            />
             <Composer
-              text={text}
-              staged={staged}
-              sending={sending}
+              text={draft.text}
+              staged={draft.attachments}
               uploading={uploads > 0}
               tracker={tracker}
-              onText={setText}
-              onUnstage={(index) => setStaged((current) => current.filter((_, at) => at !== index))}
-              onSend={() => void send()}
+              onText={(text) => drafts.setText(selected.id, text)}
+              onUnstage={(index) => drafts.unattach(selected.id, index)}
+              onSend={send}
               onPick={(files) => void attach(files)}
+              notice={slowDown !== null ? slowDownText(slowDown.seconds) : null}
             />
             {dragging && (
               <div className={styles.dropOverlay} aria-hidden="true">

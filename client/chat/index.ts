@@ -5,4 +5,5 @@ export { UnreadRefresher } from './conversations/UnreadRefresher';
 export { LibraryDropZone } from './library/LibraryDropZone';
 export { LibraryPage } from './library/LibraryPage';
 export { Notifications } from './notifications/Notifications';
+export { OutboxKeeper } from './outbox/OutboxKeeper';
 export { NotificationsCard } from './notifications/NotificationsCard';

@@ -10,17 +10,18 @@ import styles from './Composer.module.css';
 interface ComposerProps {
   readonly text: string;
   readonly staged: readonly Attachment[];
-  readonly sending: boolean;
   readonly uploading: boolean;
   readonly tracker: UploadTracker;
   readonly onText: (text: string) => void;
   readonly onUnstage: (index: number) => void;
   readonly onSend: () => void;
   readonly onPick: (files: File[]) => void;
+  /** A passing word about sending ("Slow down — …"), announced once. */
+  readonly notice?: string | null;
 }
 
 /** The foot of the thread pane: uploads in progress, staged files, and the line to write in. */
-export function Composer({ text, staged, sending, uploading, tracker, onText, onUnstage, onSend, onPick }: ComposerProps) {
+export function Composer({ text, staged, uploading, tracker, onText, onUnstage, onSend, onPick, notice = null }: ComposerProps) {
   const picker = useRef<HTMLInputElement>(null);
   const nothingToSend = text.trim() === '' && staged.length === 0;
 
@@ -33,6 +34,9 @@ export function Composer({ text, staged, sending, uploading, tracker, onText, on
 
   return (
     <div className={styles.composer} data-tour="chat-composer">
+      <p className={styles.notice} role="status">
+        {notice}
+      </p>
       <ProgressList tracker={tracker} />
       {staged.length > 0 && (
         <ul className={styles.chips} aria-label="Attached files">
@@ -79,8 +83,8 @@ export function Composer({ text, staged, sending, uploading, tracker, onText, on
           onChange={(event) => onText(event.target.value)}
           onKeyDown={onKeyDown}
         />
-        <button type="button" className={styles.send} title="Send" aria-label="Send" disabled={sending || nothingToSend} onClick={onSend}>
-          {sending ? <InlineSpinner size={16} label="Sending" /> : <SendIcon size={18} />}
+        <button type="button" className={styles.send} title="Send" aria-label="Send" disabled={nothingToSend} onClick={onSend}>
+          <SendIcon size={18} />
         </button>
       </div>
     </div>

@@ -165,4 +165,44 @@ describe('upload batch', () => {
     const result = await runUploadBatch([fileOf('a.png', 'image/png'), fileOf('b.pdf', 'application/pdf'), fileOf('c.txt', 'text/plain')], upload, member);
     expect(result).toEqual({ uploaded: [{ fileName: 'a.png' }, { fileName: 'c.txt' }], errors: ['"\u2068b.pdf\u2069": Request failed: 500'] });
   });
+
+  it('keeps a file that failed on the network in the list with Retry, and hands on what its retry uploads', async () => {
+    const tracker = createUploadTracker();
+    const outcomes: (() => Promise<{ fileName: string }>)[] = [
+      async () => {
+        throw new ApiError('network', 'Failed to fetch');
+      },
+      async () => {
+        throw new ApiError('network', 'Failed to fetch');
+      },
+      async () => ({ fileName: 'plan.pdf' }),
+      async () => {
+        throw new ApiError('server', 'Storage is full.');
+      },
+    ];
+    const upload = vi.fn(() => outcomes.shift()!());
+    const late = { uploaded: vi.fn(), failed: vi.fn() };
+    const result = await runUploadBatch([fileOf('plan.pdf', 'application/pdf')], upload, member, tracker, late);
+    expect(result).toEqual({ uploaded: [], errors: [] });
+    const failed = () => tracker.entries().map(({ fileName, status }) => [fileName, status]);
+    expect(failed()).toEqual([['plan.pdf', 'failed']]);
+
+    // Still the network: failed again, Retry again.
+    tracker.entries()[0]!.retry!();
+    await vi.waitFor(() => expect(upload).toHaveBeenCalledTimes(2));
+    await vi.waitFor(() => expect(failed()).toEqual([['plan.pdf', 'failed']]));
+    tracker.entries()[0]!.retry!();
+    await vi.waitFor(() => expect(late.uploaded).toHaveBeenCalledWith({ fileName: 'plan.pdf' }));
+    expect(tracker.entries()).toEqual([]);
+    expect(late.failed).not.toHaveBeenCalled();
+
+    // A refusal on a retry is named, and the entry goes.
+    outcomes.unshift(async () => {
+      throw new ApiError('network', 'Failed to fetch');
+    });
+    await runUploadBatch([fileOf('plan.pdf', 'application/pdf')], upload, member, tracker, late);
+    tracker.entries()[0]!.retry!();
+    await vi.waitFor(() => expect(late.failed).toHaveBeenCalledWith('"\u2068plan.pdf\u2069": Storage is full.'));
+    expect(tracker.entries()).toEqual([]);
+  });
 });

@@ -3,7 +3,8 @@ import { CHAT_PAGE_TOUR } from '../../core/tours/tourSteps';
 import { Avatar } from '../../core/ui/Avatar';
 import { InlineSpinner } from '../../core/ui/Spinner';
 import { ArchiveIcon, CloseIcon, PlusIcon } from '../ui/chatIcons';
-import { displayName, itemBadgeText, pictureUrl, previewLine } from './channelText';
+import type { Draft } from '../composer/drafts';
+import { displayName, draftLine, itemBadgeText, pictureUrl, previewLine } from './channelText';
 import type { Conversations } from './useConversations';
 import styles from './ChatPage.module.css';
 
@@ -12,10 +13,12 @@ interface ConversationListProps {
   readonly conversations: Conversations;
   readonly compact: boolean;
   readonly onNew: () => void;
+  /** Unsent drafts by conversation, shown instead of the last message. */
+  readonly drafts?: ReadonlyMap<string, Draft>;
 }
 
 /** The list pane: title, tour replay, "New", the archived toggle and one row per conversation. */
-export function ConversationList({ self, conversations, compact, onNew }: ConversationListProps) {
+export function ConversationList({ self, conversations, compact, onNew, drafts }: ConversationListProps) {
   const { list, archived, selectedId } = conversations;
   return (
     <div className={styles.listPane}>
@@ -47,13 +50,20 @@ export function ConversationList({ self, conversations, compact, onNew }: Conver
             const name = displayName(channel, self);
             const badge = itemBadgeText(channel.unreadCount);
             const current = channel.id === selectedId;
+            const draft = draftLine(drafts?.get(channel.id));
             return (
               <li key={channel.id}>
                 <button type="button" className={`${styles.rowButton} ${current ? styles.current : ''}`} aria-current={current ? 'true' : undefined} onClick={() => conversations.select(channel.id)}>
                   <Avatar name={name} url={pictureUrl(channel, self)} size={38} />
                   <span className={styles.rowText}>
                     <span className={styles.rowName}>{name}</span>
-                    <span className={styles.preview}>{previewLine(channel)}</span>
+                    {draft !== null ? (
+                      <span className={styles.preview}>
+                        <span className={styles.draftMark}>Draft:</span> {draft}
+                      </span>
+                    ) : (
+                      <span className={styles.preview}>{previewLine(channel)}</span>
+                    )}
                   </span>
                   {badge !== null && (
                     <span className={styles.badge} aria-label={`${channel.unreadCount} unread`}>

@@ -1,6 +1,6 @@
 import { initialsOf } from '../../core/ui/Avatar';
 import { makeChannel, makeMember, SELF } from '../testing';
-import { displayName, itemBadgeText, pictureUrl, previewLine } from './channelText';
+import { displayName, draftLine, itemBadgeText, pictureUrl, previewLine } from './channelText';
 
 const me = makeMember({ id: SELF, fullName: 'Ada Lovelace', avatarUrl: 'http://x/ada.png' });
 const grace = makeMember({ id: 'u-2', fullName: 'Grace Hopper', avatarUrl: 'http://x/grace.png' });
@@ -27,6 +27,16 @@ describe('conversation texts', () => {
     [{ author: { fullName: 'Grace Hopper' }, body: null, attachments: [] }, 'Grace Hopper: '],
   ])('previews the last message %j as “%s”', (lastMessage, text) => {
     expect(previewLine(makeChannel({ lastMessage }))).toBe(text);
+  });
+
+  const file = { id: 'a', fileName: 'plan.pdf', mimeType: 'application/pdf', sizeBytes: 1, fileUrl: '/files/a.pdf' };
+  it.each([
+    [undefined, null],
+    [{ text: '   ', attachments: [] }, null],
+    [{ text: '  Lunch\n at one? ', attachments: [file] }, 'Lunch at one?'],
+    [{ text: '', attachments: [file] }, '📎 Attachment'],
+  ])('previews the draft %j as %j', (draft, text) => {
+    expect(draftLine(draft)).toBe(text);
   });
 
   it.each([

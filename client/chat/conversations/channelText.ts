@@ -1,3 +1,4 @@
+import type { Draft } from '../composer/drafts';
 import type { Channel, Member } from '../records';
 
 // What the list and the thread header say about a conversation, from its
@@ -23,6 +24,14 @@ export function previewLine(channel: Channel): string {
   if (last === null) return 'No messages yet';
   const text = last.body !== null && last.body !== '' ? last.body : last.attachments.length > 0 ? '📎 Attachment' : '';
   return `${last.author.fullName}: ${text}`;
+}
+
+/** What the list shows after "Draft:" for a conversation with an unsent draft; null without one. */
+export function draftLine(draft: Draft | undefined): string | null {
+  if (draft === undefined) return null;
+  const text = draft.text.trim().replace(/\s+/g, ' ');
+  if (text !== '') return text;
+  return draft.attachments.length > 0 ? '📎 Attachment' : null;
 }
 
 /** The list item's badge: the count, "9+" above 9, none at 0. */

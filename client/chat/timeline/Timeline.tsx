@@ -2,7 +2,9 @@ import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { InlineSpinner } from '../../core/ui/Spinner';
 import { messageFacts } from './messageFacts';
 import { atEnd, towardsEnd, towardsStart, windowRange, type MessageWindow } from './messageWindow';
+import type { OutboxEntry } from '../outbox/outbox';
 import { MessageRow, type RowActions } from './MessageRow';
+import { PendingRow, type PendingActions } from './PendingRow';
 import type { Timeline as TimelineState } from './useTimeline';
 import type { Selection } from './useSelection';
 import styles from './Timeline.module.css';
@@ -15,7 +17,13 @@ interface TimelineProps {
   readonly savingId: string | null;
   readonly downloads: ReadonlyMap<string, number>;
   readonly actions: RowActions;
+  /** The user's messages in this conversation that the timeline does not hold yet, oldest first. */
+  readonly pending?: readonly OutboxEntry[];
+  readonly pendingActions?: PendingActions;
 }
+
+const NO_PENDING: readonly OutboxEntry[] = [];
+const NO_PENDING_ACTIONS: PendingActions = { retry: () => undefined, remove: () => undefined };
 
 /**
  * Calls `onNear` when `target` comes within a screen or so of the visible part
@@ -38,8 +46,16 @@ function useNearby(root: HTMLElement | null, target: HTMLElement | null, positio
 }
 
 /** The messages of the selected conversation, oldest at the top, with the newest in view after every change. */
-export function Timeline({ self, timeline, selection, editingId, savingId, downloads, actions }: TimelineProps) {
-  const { messages, change } = timeline;
+export function Timeline({ self, timeline, selection, editingId, savingId, downloads, actions, pending = NO_PENDING, pendingActions = NO_PENDING_ACTIONS }: TimelineProps) {
+  const { change } = timeline;
+  // A message the server has confirmed shows as its record at once, until the timeline has it too.
+  const messages = useMemo(() => {
+    if (timeline.messages === null) return null;
+    const held = new Set(timeline.messages.map((message) => message.id));
+    const sent = pending.flatMap((entry) => (entry.message !== null && !held.has(entry.message.id) ? [entry.message] : []));
+    return sent.length === 0 ? timeline.messages : [...timeline.messages, ...sent];
+  }, [timeline.messages, pending]);
+  const unsent = pending.filter((entry) => entry.message === null);
   const [scroller, setScroller] = useState<HTMLDivElement | null>(null);
   const scrollerNow = useRef<HTMLDivElement | null>(null);
   const [topMark, setTopMark] = useState<HTMLDivElement | null>(null);
@@ -62,6 +78,12 @@ export function Timeline({ self, timeline, selection, editingId, savingId, downl
     endMark.current?.scrollIntoView?.({ behavior: 'smooth', block: 'end' });
   }, [change, messages]);
 
+  // A message just written comes into view as it is shown.
+  const unsentCount = unsent.length;
+  useLayoutEffect(() => {
+    if (unsentCount > 0) endMark.current?.scrollIntoView?.({ behavior: 'smooth', block: 'end' });
+  }, [unsentCount]);
+
   const position = `${start}:${end}:${total}`;
   useNearby(scroller, topMark, position, () => {
     if (start > 0) moveWindow((current) => towardsStart(current, total));
@@ -76,7 +98,7 @@ export function Timeline({ self, timeline, selection, editingId, savingId, downl
       </div>
     );
   }
-  if (messages.length === 0) return <p className={styles.centre}>No messages yet — say hello!</p>;
+  if (messages.length === 0 && unsent.length === 0) return <p className={styles.centre}>No messages yet — say hello!</p>;
 
   return (
     <div
@@ -102,6 +124,7 @@ export function Timeline({ self, timeline, selection, editingId, savingId, downl
             actions={actions}
           />
         ))}
+        {end === total && unsent.map((entry) => <PendingRow key={entry.clientMessageId} entry={entry} actions={pendingActions} />)}
       </ol>
       <div ref={setBottomMark} className={styles.edgeMark} />
       <div ref={endMark} className={styles.endMark} />

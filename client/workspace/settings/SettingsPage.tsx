@@ -1,6 +1,8 @@
 import { useId, useState, type ReactNode } from 'react';
 import { NotificationsCard } from '../../chat/notifications/NotificationsCard';
 import { PhotoPicker } from '../../chat/conversations/PhotoPicker';
+import { unsentQuestion } from '../../chat/outbox/hooks';
+import { unsentMessageCount } from '../../chat/outbox/userOutbox';
 import { useDialog } from '../../core/dialogs';
 import { useSession } from '../../core/session/SessionProvider';
 import type { SessionUser } from '../../core/session/user';
@@ -70,15 +72,17 @@ function AccountCard({ user }: { user: SessionUser }) {
   );
 }
 
-function LogOutCard({ email }: { email: string }) {
+function LogOutCard({ email, userId }: { email: string; userId: string }) {
   const { logout } = useSession();
   const dialogs = useDialog();
   const [leaving, setLeaving] = useState(false);
 
   const ask = async () => {
+    // Messages still in the outbox are lost with the sign-out.
+    const unsent = await unsentMessageCount(userId);
     const confirmed = await dialogs.confirm({
       title: 'Log out?',
-      message: "You'll need to sign in again to see your chats.",
+      message: unsent > 0 ? unsentQuestion(unsent) : "You'll need to sign in again to see your chats.",
       confirmLabel: 'Log out',
       danger: true,
     });
@@ -119,7 +123,7 @@ export function SettingsPage() {
         <p className={styles.text}>Choose a theme. Your selection is saved across sessions.</p>
         <ThemeSwatches className={styles.swatches} />
       </Card>
-      <LogOutCard email={user.email} />
+      <LogOutCard email={user.email} userId={user.id} />
     </div>
   );
 }
