@@ -143,18 +143,19 @@ describe('the outbox', () => {
     expect(states()).toEqual(['Offline:sending']);
   });
 
-  it('sends one conversation’s messages strictly in order, whatever order the answers come in', async () => {
+  it('sends oldest first, one post at a time, and nothing overtakes a waiting message of its conversation', async () => {
     const { server, outbox, states } = setUp();
     outbox.send('a', 'a1', []);
     outbox.send('b', 'b1', []);
     outbox.send('a', 'a2', []);
     outbox.send('a', 'a3', []);
     await settle();
-    // One post per conversation at a time: a2 waits for a1.
-    expect(server.openTexts()).toEqual(['a:a1', 'b:b1']);
+    expect(server.openTexts()).toEqual(['a:a1']);
 
-    // a1's answer is lost, b1 is answered first.
+    // a1's answer is lost: b1 may go meanwhile, a2 and a3 wait behind a1.
     server.open()[0]!.loseAnswer();
+    await settle();
+    expect(server.openTexts()).toEqual(['b:b1']);
     server.open()[0]!.answer();
     await settle();
     expect(server.openTexts()).toEqual([]);
@@ -170,6 +171,24 @@ describe('the outbox', () => {
     await settle();
     expect(server.storedTexts()).toEqual(['a:a1', 'b:b1', 'a:a2', 'a:a3']);
     expect(states()).toEqual(['a1:sent', 'b1:sent', 'a2:sent', 'a3:sent']);
+  });
+
+  it('keeps the order of writing when an attempt’s late answer comes after the retry’s', async () => {
+    const { server, outbox, states } = setUp();
+    outbox.send('a', 'first', []);
+    outbox.send('a', 'second', []);
+    await settle();
+    const late = server.open()[0]!;
+    await vi.advanceTimersByTimeAsync(20_000 + backoffMs(1));
+    const retried = server.open().at(-1)!;
+    expect(retried.body.body).toBe('first');
+    retried.answer();
+    late.answer();
+    await settle();
+    server.open()[0]!.answer();
+    await settle();
+    expect(server.storedTexts()).toEqual(['a:first', 'a:second']);
+    expect(states()).toEqual(['first:sent', 'second:sent']);
   });
 
   it('stops a refused message with the server’s reason; the next one goes on, and Retry sends it again', async () => {
@@ -202,7 +221,6 @@ describe('the outbox', () => {
     outbox.send('b', 'two', []);
     await settle();
     server.open()[0]!.fail(serverError(429, 'Too many messages.', 8));
-    server.open()[0]!.fail(serverError(429, 'Too many messages.', 8));
     await settle();
     expect(outbox.snapshot().slowDown).toEqual({ seconds: 8 });
 
@@ -210,8 +228,11 @@ describe('the outbox', () => {
     await vi.advanceTimersByTimeAsync(7_999);
     expect(server.open()).toHaveLength(0);
     await vi.advanceTimersByTimeAsync(1);
-    expect(server.openTexts()).toEqual(['a:one', 'b:two']);
+    expect(server.openTexts()).toEqual(['a:one']);
     expect(outbox.snapshot().slowDown).toBeNull();
+    server.open()[0]!.answer();
+    await settle();
+    expect(server.openTexts()).toEqual(['b:two']);
   });
 
   it('confirms a message from its event while its post is still out; the answer then changes nothing', async () => {
@@ -237,6 +258,7 @@ describe('the outbox', () => {
     before.outbox.send('a', 'third', []);
     await settle();
     before.server.open()[0]!.fail(networkError());
+    await settle();
     before.server.open()[0]!.fail(serverError(400, 'Write a message or attach a file.'));
     await settle();
     before.outbox.dispose();

@@ -7,8 +7,8 @@ import type { Attachment, ChatMessage } from '../records';
 // (`clientMessageId`) so that a post repeated after an ambiguous failure is
 // stored once by a server that knows the id. Every message is written to the
 // device before its first post and stays until the server has it, so a crash
-// loses nothing. A conversation's messages go one at a time, oldest first; a
-// refusal (4xx) stops that message only.
+// loses nothing. Messages go one at a time, oldest first, and within a
+// conversation strictly in order; a refusal (4xx) stops that message only.
 
 export type EntryState = 'sending' | 'queued' | 'stopped' | 'sent';
 
@@ -182,7 +182,12 @@ export function createOutbox(options: OutboxOptions): Outbox {
     timer = setTimeout(pump, Math.max(0, Math.min(...times) - now()));
   };
 
-  /** Starts every conversation's first waiting message whose time has come, oldest first. */
+  /**
+   * Posts the oldest message whose time has come, unless one is on its way:
+   * one post at a time keeps the server's order the order of writing. Within a
+   * conversation nothing overtakes a message still waiting; a refused one
+   * holds nothing back.
+   */
   function pump() {
     timer = null;
     if (disposed) return;
@@ -191,11 +196,16 @@ export function createOutbox(options: OutboxOptions): Outbox {
       slowDown = null;
       publish();
     }
-    const busy = new Set<string>();
-    for (const entry of entries) {
-      if (entry.state === 'stopped' || entry.state === 'sent' || busy.has(entry.channelId)) continue;
-      busy.add(entry.channelId);
-      if (entry.state === 'queued' && at >= entry.notBefore && at >= holdUntil) void attempt(entry.clientMessageId);
+    if (!entries.some((entry) => entry.state === 'sending')) {
+      const waiting = new Set<string>();
+      for (const entry of entries) {
+        if (entry.state !== 'queued' || waiting.has(entry.channelId)) continue;
+        waiting.add(entry.channelId);
+        if (at >= entry.notBefore && at >= holdUntil) {
+          void attempt(entry.clientMessageId);
+          break;
+        }
+      }
     }
     schedule();
   }
