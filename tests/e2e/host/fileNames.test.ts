@@ -3,7 +3,8 @@
 // extension last, and saved without the override — by the chat server's
 // cleaning on the way in and by the host's on the way to the disk. A name
 // ending in dots and spaces is asked about as it is saved, and no saved
-// launcher, script or program can be executed.
+// launcher, script or program can be executed. A link whose host could pass
+// for another shows the host's ASCII form, and no user:password@.
 import fs from 'node:fs';
 import path from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
@@ -86,6 +87,27 @@ describe('a file name with a right-to-left override', () => {
       expect(direct).toBe(path.join(chat.profile.home, 'Downloads', name));
       expect(fs.statSync(direct).mode & 0o711).toBe(0o600);
     }
+  });
+
+  it('shows a look-alike host in its ASCII form and no user:password@, as the link goes', async () => {
+    const marcus = await chat.signIn('marcus@lumen.example');
+    const channels = await marcus.call<{ id: string; type: string; members: { fullName: string }[] }[]>('GET', '/api/chat/channels');
+    const direct = channels.find((channel) => channel.type === 'DIRECT' && channel.members.some((member) => member.fullName === 'Priya Nair'))!;
+    await marcus.call('POST', `/api/chat/channels/${direct.id}/messages`, {
+      body: 'Sign in at https://аррӏе.com/login, the wiki at https://ada:s3cret@intranet.example/wiki or https://bücher.de/',
+    });
+    await openConversation(chat.panel, 'Marcus Lee');
+    const links = await waitFor('the links', async () => {
+      const found = await chat.panel.evaluate<[string, string][]>(
+        'Array.from(document.querySelectorAll(\'main a[href^="https://"]\'), (link) => [link.textContent, link.href]).slice(-3)',
+      );
+      return found.some(([text]) => text.includes('xn--')) ? found : undefined;
+    });
+    expect(links).toEqual([
+      ['https://xn--80ak6aa92e.com/login', 'https://xn--80ak6aa92e.com/login'],
+      ['https://intranet.example/wiki', 'https://intranet.example/wiki'],
+      ['https://bücher.de/', 'https://xn--bcher-kva.de/'],
+    ]);
   });
 
   it('is cleaned by the host itself when a page hands it such a name', async () => {
