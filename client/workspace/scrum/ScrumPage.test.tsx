@@ -242,20 +242,29 @@ describe('Scrum Board: moving cards', () => {
     expect(await patchesSent(Object.keys(patches).length)).toEqual(patches);
   });
 
-  it.each([
-    ['saved', () => ok({ ...TASKS[1]!, status: 'IN_PROGRESS', sortOrder: 1 }), false],
-    ['refused', () => refused('The board is locked.'), true],
-  ])('leaves the sprint opened meanwhile as it is when a move is %s', async (_, answer, alerted) => {
-    const save = later();
-    server.on('PATCH /api/scrum/items/t1', save.response);
-    const user = await openPage();
-    server.on('GET /api/scrum/boards/b-1/items?sprintId=s-2', ok([task('n1', 'TODO', 0, { sprintId: 's-2' })]));
+  const moveT1 = async (user: ReturnType<typeof userEvent.setup>) => {
     (await screen.findByRole('button', { name: 'Open task Task t1' })).focus();
     await user.keyboard('{Alt>}{ArrowRight}{/Alt}');
+  };
+  const deleteT1 = async (user: ReturnType<typeof userEvent.setup>) => {
+    await user.click(await screen.findByRole('button', { name: 'Open task Task t1' }));
+    await user.click(within(screen.getByRole('dialog', { name: 'Task: Task t1' })).getByRole('button', { name: 'Delete task' }));
+    await user.click(within(await screen.findByRole('alertdialog', { name: 'Delete this task?' })).getByRole('button', { name: 'Delete' }));
+  };
+  it.each([
+    ['a move, saved', 'PATCH /api/scrum/items/t1', moveT1, () => ok({ ...TASKS[1]!, status: 'IN_PROGRESS', sortOrder: 1 }), null],
+    ['a move, refused', 'PATCH /api/scrum/items/t1', moveT1, () => refused('The board is locked.'), 'Couldn’t save the change'],
+    ['a delete, refused', 'DELETE /api/scrum/items/t1', deleteT1, () => refused('The board is locked.'), 'Couldn’t delete the task'],
+  ])('leaves the sprint opened meanwhile as it is after %s', async (_, route, action, answer, alert) => {
+    const save = later();
+    server.on(route, save.response);
+    const user = await openPage();
+    server.on('GET /api/scrum/boards/b-1/items?sprintId=s-2', ok([task('n1', 'TODO', 0, { sprintId: 's-2' })]));
+    await action(user);
     await user.selectOptions(screen.getByRole('combobox', { name: 'Sprint' }), 'Sprint s-2');
     await screen.findByRole('button', { name: 'Open task Task n1' });
     save.answer(answer());
-    if (alerted) await screen.findByRole('dialog', { name: 'Couldn’t save the change' });
+    if (alert !== null) await screen.findByRole('dialog', { name: alert });
     else await settled();
     expect([cardTitles('To Do'), cardTitles('In Progress'), cardTitles('Done')]).toEqual([['Task n1'], [], []]);
   });
