@@ -57,6 +57,21 @@ describe('the posting limit', () => {
     expect([repeat.status, repeat.body.data.body]).toEqual([200, 'once']);
   });
 
+  it('counts a share as one post per conversation it reaches, and refuses a share beyond what is left without sending any of it', async () => {
+    t.clock.advance(10_000);
+    const marcus = await t.signIn(MARCUS);
+    const upload = await t.upload('/api/chat/library/upload', marcus, { name: 'notes.txt', type: 'text/plain', bytes: 'notes' });
+    const channels = (await t.call('GET', '/api/chat/channels', { token: marcus })).body.data.map((channel: { id: string }) => channel.id);
+    expect(channels.length).toBeGreaterThanOrEqual(4);
+    for (let n = 0; n < 27; n++) expect((await post(MARCUS)).status).toBe(201);
+    const share = (targets: string[]) =>
+      t.call('POST', `/api/chat/attachments/${upload.body.data.id}/share`, { token: marcus, body: { channelIds: targets } });
+    const refused = await share(channels.slice(0, 4));
+    expect([refused.status, refused.headers.get('retry-after')]).toEqual([429, '1']);
+    expect((await share(channels.slice(0, 3))).status).toBe(200);
+    expect((await post(MARCUS)).status).toBe(429);
+  });
+
   it.each([
     [{ burst: 2, seconds: 10 }, 0, '5'],
     [{ burst: 2, seconds: 10 }, 2500, '3'],

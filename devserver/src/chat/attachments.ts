@@ -195,6 +195,8 @@ export function registerAttachmentRoutes(app: FastifyInstance, ctx: AppContext):
       return channel;
     });
     const text = body.body?.trim() || null;
+    // Each conversation a share reaches is a post there.
+    ctx.postingLimit?.take(user.id, targets.length);
     // A Library upload that was never shared moves into the first conversation; every
     // other conversation gets its own copy of the record pointing at the same stored file.
     let reusable = source.origin === 'library' && source.channel_id === null ? source.id : null;

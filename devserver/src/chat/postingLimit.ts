@@ -42,15 +42,17 @@ export class PostingLimit {
     this.perMs = rate.burst / (rate.seconds * 1000);
   }
 
-  /** Counts one post of the member, or throws when they must wait. */
-  take(userId: string): void {
+  /** Counts `count` posts of the member (a share to several conversations), or throws, counting none, when they must wait. */
+  take(userId: string, count = 1): void {
     const now = this.clock.now();
     const bucket = this.refilled(this.buckets.get(userId), now);
-    if (bucket.tokens < 1) {
-      const seconds = Math.max(1, Math.ceil((1 - bucket.tokens) / this.perMs / 1000));
+    // More than a burst at once needs a full bucket, and leaves it owing the rest.
+    const needed = Math.min(count, this.rate.burst);
+    if (bucket.tokens < needed) {
+      const seconds = Math.max(1, Math.ceil((needed - bucket.tokens) / this.perMs / 1000));
       throw new HttpError(429, `You’re sending messages too fast. Try again in ${seconds} s.`, undefined, { 'retry-after': String(seconds) });
     }
-    bucket.tokens -= 1;
+    bucket.tokens -= count;
     this.buckets.delete(userId);
     this.buckets.set(userId, bucket);
     if (this.buckets.size > TRACKED) this.forgetFull(now);
