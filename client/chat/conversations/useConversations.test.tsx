@@ -7,8 +7,14 @@ import { stubChatServer, type FakeServer } from '../../core/testing/fakeServer';
 import type { Channel } from '../records';
 import { makeChannel } from '../testing';
 import { LIST_RELOAD_INTERVAL_MS } from './throttle';
-import { unreadCounter } from './unreadStore';
 import { useConversations } from './useConversations';
+
+// The app-wide unread counter loads the list too, 250 ms after a read is answered (even one
+// answered after its test has ended): here reads only go to the server.
+vi.mock('./unreadStore', async () => {
+  const { channels } = await import('../../core/transport/catalogue');
+  return { markRead: (id: string) => channels.markRead(id).then(() => undefined, () => undefined) };
+});
 
 const channel = (id: string, unreadCount = 0) => makeChannel({ id, name: id, unreadCount });
 const idsOf = (list: readonly Channel[] | null) => list?.map((entry) => entry.id) ?? null;
@@ -21,8 +27,6 @@ describe('the conversation list and its selection', () => {
   beforeEach(() => {
     server = stubChatServer();
     vi.spyOn(pageNavigation, 'assign').mockImplementation(() => undefined);
-    // The app-wide counter's own list loads are not this hook's.
-    vi.spyOn(unreadCounter, 'refresh').mockImplementation(() => undefined);
     focused = true;
     visibility = 'visible';
     vi.spyOn(document, 'hasFocus').mockImplementation(() => focused);

@@ -8,10 +8,26 @@ import type { FakeServer } from './fakeServer';
 export interface HeldAnswers {
   /** Requests made so far and not yet answered, in the order they were made. */
   readonly waiting: number;
-  /** Answers the `index`-th request made to the route (0: the first ever) with `data` as the envelope's data. */
+  /** Answers the `index`-th request made to the route (0: the first ever) with `data` as the envelope's data, once it has been made. */
   answer(index: number, data: unknown): Promise<void>;
   /** Fails the `index`-th request as a network failure does. */
   fail(index: number): Promise<void>;
+}
+
+/** Turns of the event loop an answer is given to reach the caller, and a request made after an answer to be made. */
+const TURNS = 3;
+
+const turn = () => new Promise((resolve) => setImmediate(resolve));
+
+/**
+ * A response read in microtasks alone: a real one's body is read on the
+ * runtime's own schedule, which a loaded machine can stretch past any number
+ * of turns.
+ */
+function envelope(data: unknown): Response {
+  const text = JSON.stringify({ data });
+  const response = { status: 200, ok: true, headers: new Headers({ 'Content-Type': 'application/json' }), text: async () => text, json: async () => ({ data }) };
+  return { ...response, clone: () => response } as unknown as Response;
 }
 
 export function holdAnswers(server: FakeServer, route: string): HeldAnswers {
@@ -30,17 +46,17 @@ export function holdAnswers(server: FakeServer, route: string): HeldAnswers {
     });
   });
   const settle = async (index: number, outcome: Response | Error) => {
+    for (let turns = 0; calls[index] === undefined && turns < TURNS; turns += 1) await turn();
     const call = calls[index];
     if (call === undefined || call.done) throw new Error(`no request ${index} waiting on ${route}`);
     call.settle(outcome);
-    // Lets the answer travel through the transport's promise chain (reading the body takes a few turns).
-    for (let turn = 0; turn < 3; turn += 1) await new Promise((resolve) => setImmediate(resolve));
+    for (let turns = 0; turns < TURNS; turns += 1) await turn();
   };
   return {
     get waiting() {
       return calls.filter((call) => !call.done).length;
     },
-    answer: (index, data) => settle(index, Response.json({ data })),
+    answer: (index, data) => settle(index, envelope(data)),
     fail: (index) => settle(index, new TypeError('Failed to fetch')),
   };
 }
