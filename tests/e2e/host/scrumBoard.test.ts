@@ -169,4 +169,16 @@ describe('the Scrum Board in the desktop host', () => {
     await pointerClick(chat.panelWindow(), await findByRole(chat.panel, 'button', 'OK'));
     await waitFor('the message to close', async () => (await queryByRole(chat.panel, 'dialog', 'Couldn’t save the change')).length === 0 || undefined);
   });
+
+  it('keeps a typed task the server cannot take in the add field, with the reason beside it', async () => {
+    // The chat server is still stopped.
+    await press('button', 'New task');
+    await findByRole(chat.panel, 'textbox', 'New task');
+    chat.typeIntoPanel('Order the banners', 'Return');
+    // An alert takes no name from its text: it is read by its text.
+    const reason = await waitFor('the reason', async () => (await chat.panel.evaluate<string | null>('document.querySelector("[role=alert]")?.textContent ?? null')) ?? undefined, 30_000);
+    expect(reason).toBe('Couldn’t add the task: Failed to fetch');
+    expect(await chat.panel.evaluate<string>('document.querySelector("input[aria-label=\'New task\']").value')).toBe('Order the banners');
+    await shoot('scrum-quick-add-refused-host.png');
+  });
 });
