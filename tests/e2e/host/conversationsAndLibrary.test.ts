@@ -100,10 +100,12 @@ describe('conversation management and the Library in the desktop host', () => {
     await press('button', 'Group settings');
     await press('button', 'Restore group');
     await confirm('Restore this group?', 'Restore');
-    // Restored, the group leaves the archived list, and its settings close with it.
+    // Restored while the archived groups are shown, the group is open among the conversations again.
+    await findByRole(chat.panel, 'button', 'Archive group');
+    await press('button', 'Close');
     await gone('dialog', 'Group settings');
     await drawer();
-    await press('button', 'Back to conversations');
+    await findByRole(chat.panel, 'button', 'Show archived groups');
     await findByRole(chat.panel, 'button', /^Launch team/);
   });
 
