@@ -11,11 +11,13 @@ import { accessRules, mayReadChat, requireAccessDeclarations } from './auth/acce
 import { registerAuthRoutes } from './auth/routes.js';
 import { TokenService } from './auth/tokens.js';
 import { registerAttachmentRoutes } from './chat/attachments.js';
+import { registerCapabilitiesRoute } from './chat/capabilities.js';
 import { registerChannelRoutes } from './chat/channels.js';
 import { registerMessageRoutes } from './chat/messages.js';
 import { DEFAULT_POSTING_RATE, PostingLimit, type PostingRate } from './chat/postingLimit.js';
 import { registerPushRoutes } from './chat/push.js';
 import { createPushSender } from './chat/pushSender.js';
+import { registerSearchRoutes } from './chat/search.js';
 import { Stamper, systemClock, type Clock } from './clock.js';
 import { registerCompanyRoutes } from './company/routes.js';
 import type { AppContext } from './context.js';
@@ -214,6 +216,8 @@ export function createServer(options: ServerOptions): DevServer {
     registerAuthRoutes(scope, ctx);
     registerChannelRoutes(scope, ctx);
     registerMessageRoutes(scope, ctx);
+    registerSearchRoutes(scope, ctx);
+    registerCapabilitiesRoute(scope, ctx);
     registerAttachmentRoutes(scope, ctx);
     registerFileRoutes(scope, ctx);
     registerPushRoutes(scope, ctx);

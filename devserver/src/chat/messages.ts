@@ -11,6 +11,8 @@ import {
   memberIds,
   messageById,
   messagePage,
+  messagesAfter,
+  PAGE_SIZE,
   requireActive,
   type ChannelRow,
   type MessageRecord,
@@ -18,6 +20,8 @@ import {
 
 export const MAX_BODY = 10_000;
 const MAX_ATTACHMENTS = 20;
+/** Older messages an `around` page holds before its message: about half a page, so it opens in the middle. */
+const AROUND_OLDER = PAGE_SIZE / 2;
 
 const UUID_PATTERN = /^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$/i;
 /** The id a sender's client gives its message, so that a repeated post is known as one. */
@@ -137,22 +141,36 @@ export function deleteMessage(ctx: AppContext, messageId: string, channelId: str
   ctx.emit(memberIds(ctx, channelId), 'message_deleted', { id: messageId, channelId });
 }
 
+/**
+ * The page after a message (`after`), or around it (`around`: the older half of a page, the
+ * message, then newer ones), oldest first, saying whether there is more on either side.
+ */
+function messageWindow(ctx: AppContext, channelId: string, seq: number, cursor: 'after' | 'around') {
+  // A whole older page is read, so one more than the half it keeps tells whether there are older ones.
+  const olderPage = cursor === 'around' ? messagePage(ctx, channelId, seq) : [];
+  const older = olderPage.slice(-AROUND_OLDER);
+  const newer = messagesAfter(ctx, channelId, seq, PAGE_SIZE - older.length + 1, cursor === 'around');
+  const hasNewer = newer.length > PAGE_SIZE - older.length;
+  const data = [...older, ...newer.slice(0, PAGE_SIZE - older.length)];
+  if (cursor === 'after') return { data, hasNewer };
+  return { data, hasOlder: olderPage.length > older.length, hasNewer };
+}
+
 export function registerMessageRoutes(app: FastifyInstance, ctx: AppContext): void {
   const { db } = ctx;
 
   app.get('/api/chat/channels/:channelId/messages', CHAT, async (request) => {
     const user = currentUser(request);
     const channel = channelForMember(ctx, parseId((request.params as { channelId: string }).channelId), user.id);
-    const query = parseBody({ before: optional(id) }, request.query);
-    let beforeSeq: number | null = null;
-    if (query.before !== undefined) {
-      const cursor = db
-        .prepare('SELECT seq FROM messages WHERE id = ? AND channel_id = ?')
-        .get(query.before, channel.id) as { seq: number } | undefined;
-      if (!cursor) throw badRequest('before must be the id of a message in this conversation.');
-      beforeSeq = cursor.seq;
-    }
-    return { data: messagePage(ctx, channel.id, beforeSeq) };
+    const query = parseBody({ before: optional(id), after: optional(id), around: optional(id) }, request.query);
+    const cursors = (['before', 'after', 'around'] as const).filter((name) => query[name] !== undefined);
+    if (cursors.length > 1) throw badRequest('Send one of before, after and around.');
+    const cursor = cursors[0];
+    if (cursor === undefined) return { data: messagePage(ctx, channel.id, null) };
+    const row = db.prepare('SELECT seq FROM messages WHERE id = ? AND channel_id = ?').get(query[cursor], channel.id) as { seq: number } | undefined;
+    if (!row) throw badRequest(`${cursor} must be the id of a message in this conversation.`);
+    if (cursor === 'before') return { data: messagePage(ctx, channel.id, row.seq) };
+    return messageWindow(ctx, channel.id, row.seq, cursor);
   });
 
   app.post('/api/chat/channels/:channelId/messages', CHAT, async (request, reply) => {

@@ -15,7 +15,7 @@ export interface ChannelRow {
   created_at: string;
 }
 
-interface MessageRow {
+export interface MessageRow {
   seq: number;
   id: string;
   channel_id: string;
@@ -47,7 +47,7 @@ export function attachmentRecord(ctx: AppContext, row: AttachmentRow) {
   };
 }
 
-const MESSAGE_COLUMNS = `m.seq, m.id, m.channel_id, m.author_id, u.full_name AS author_name,
+export const MESSAGE_COLUMNS = `m.seq, m.id, m.channel_id, m.author_id, u.full_name AS author_name,
   u.avatar_name AS author_avatar, m.body, m.created_at, m.edited_at, m.client_message_id`;
 
 /** The attachment rows of the messages, in their order within each message. */
@@ -62,7 +62,7 @@ function attachmentRows(ctx: AppContext, messageIds: string[]): AttachmentRow[] 
 }
 
 /** The messages' records; `withAttachments` false when none of them can have any, which spares looking. */
-function messageRecords(ctx: AppContext, rows: MessageRow[], withAttachments = true) {
+export function messageRecords(ctx: AppContext, rows: MessageRow[], withAttachments = true) {
   if (rows.length === 0) return [];
   const attachments = withAttachments ? attachmentRows(ctx, rows.map((row) => row.id)) : [];
   const byMessage = new Map<string, ReturnType<typeof attachmentRecord>[]>();
@@ -105,6 +105,17 @@ export function messagePage(ctx: AppContext, channelId: string, beforeSeq: numbe
     )
     .all(channelId, beforeSeq ?? Number.MAX_SAFE_INTEGER, PAGE_SIZE) as MessageRow[];
   return messageRecords(ctx, rows.reverse());
+}
+
+/** Up to `limit` messages newer than `afterSeq` (from `afterSeq` itself with `inclusive`), oldest first. */
+export function messagesAfter(ctx: AppContext, channelId: string, afterSeq: number, limit: number, inclusive = false): MessageRecord[] {
+  const rows = ctx.db
+    .prepare(
+      `SELECT ${MESSAGE_COLUMNS} FROM messages m JOIN users u ON u.id = m.author_id
+       WHERE m.channel_id = ? AND m.seq ${inclusive ? '>=' : '>'} ? ORDER BY m.seq LIMIT ?`,
+    )
+    .all(channelId, afterSeq, limit) as MessageRow[];
+  return messageRecords(ctx, rows);
 }
 
 interface MemberRow {

@@ -119,6 +119,42 @@ export const MIGRATIONS: readonly Migration[] = [
       CREATE UNIQUE INDEX messages_client_id ON messages(channel_id, author_id, client_message_id)
         WHERE client_message_id IS NOT NULL;`,
   },
+  {
+    version: 11,
+    name: 'messages found by their words and their files’ names (a full-text index kept in step by triggers)',
+    // The index row of a message has its seq as rowid. Triggers keep it in step inside whichever
+    // transaction writes a message or an attachment, so no writer can leave it behind.
+    sql: `
+      CREATE VIRTUAL TABLE message_search USING fts5(body, files, tokenize = 'unicode61 remove_diacritics 2', prefix = '2 3');
+      CREATE TRIGGER message_search_insert AFTER INSERT ON messages BEGIN
+        INSERT INTO message_search (rowid, body, files) VALUES (new.seq, COALESCE(new.body, ''), '');
+      END;
+      CREATE TRIGGER message_search_edit AFTER UPDATE OF body ON messages BEGIN
+        UPDATE message_search SET body = COALESCE(new.body, '') WHERE rowid = new.seq;
+      END;
+      CREATE TRIGGER message_search_delete AFTER DELETE ON messages BEGIN
+        DELETE FROM message_search WHERE rowid = old.seq;
+      END;
+      CREATE VIEW message_search_files (seq, files) AS
+        SELECT m.seq, COALESCE((SELECT group_concat(file_name, char(10)) FROM
+          (SELECT file_name FROM attachments WHERE message_id = m.id ORDER BY position, created_at)), '')
+        FROM messages m;
+      INSERT INTO message_search (rowid, body, files)
+        SELECT m.seq, COALESCE(m.body, ''), f.files FROM messages m JOIN message_search_files f ON f.seq = m.seq;
+      CREATE TRIGGER message_search_file_added AFTER INSERT ON attachments WHEN new.message_id IS NOT NULL BEGIN
+        UPDATE message_search SET files = (SELECT files FROM message_search_files f WHERE f.seq = message_search.rowid)
+          WHERE rowid = (SELECT seq FROM messages WHERE id = new.message_id);
+      END;
+      CREATE TRIGGER message_search_file_moved AFTER UPDATE OF message_id, file_name, position ON attachments BEGIN
+        UPDATE message_search SET files = (SELECT files FROM message_search_files f WHERE f.seq = message_search.rowid)
+          WHERE rowid IN (SELECT seq FROM messages WHERE id IN (old.message_id, new.message_id));
+      END;
+      CREATE TRIGGER message_search_file_removed AFTER DELETE ON attachments WHEN old.message_id IS NOT NULL BEGIN
+        UPDATE message_search SET files = (SELECT files FROM message_search_files f WHERE f.seq = message_search.rowid)
+          WHERE rowid = (SELECT seq FROM messages WHERE id = old.message_id);
+      END;
+      CREATE INDEX messages_author ON messages(author_id, seq);`,
+  },
 ];
 
 export const LATEST_VERSION = MIGRATIONS.at(-1)!.version;

@@ -52,6 +52,8 @@ export function guardedRoutes(given: RouteIds): [method: string, path: string, r
     ['POST', `/api/chat/channels/${ids.channel}/messages`, 'chat'],
     ['PATCH', `/api/chat/messages/${ids.message}`, 'chat'],
     ['DELETE', `/api/chat/messages/${ids.message}`, 'chat'],
+    ['GET', '/api/chat/search?q=plan', 'chat'],
+    ['GET', '/api/chat/capabilities', 'chat'],
     ['POST', '/api/chat/attachments/upload', 'chat'],
     ['POST', `/api/chat/attachments/${ids.attachment}/share`, 'chat'],
     ['DELETE', `/api/chat/attachments/${ids.attachment}`, 'chat'],
