@@ -70,6 +70,19 @@ export const messages = {
   remove: <T = unknown>(messageId: string) => data(() => api.delete<Envelope<T>>(`/api/chat/messages/${id(messageId)}`)),
 };
 
+/** Message search, a server extension (`capabilities.get().search`); a page of results with the cursor of the next. */
+export const search = {
+  messages: async <T = unknown>(q: string, cursor?: string): Promise<{ results: T; nextCursor: string | null }> => {
+    const answer = await api.get<Envelope<T> & { nextCursor?: unknown }>(`/api/chat/search${queryString({ q, cursor })}`);
+    return { results: answer.data, nextCursor: typeof answer.nextCursor === 'string' ? answer.nextCursor : null };
+  },
+};
+
+/** The extensions the server offers; a server without any answers 404. */
+export const capabilities = {
+  get: <T = unknown>() => data(() => api.get<Envelope<T>>('/api/chat/capabilities')),
+};
+
 export const attachments = {
   upload: <T = unknown>(file: File, onProgress?: Progress) =>
     data(() => uploadFile<Envelope<T>>('/api/chat/attachments/upload', file, onProgress)),
