@@ -253,6 +253,19 @@ describe('chat page', () => {
     expect(screen.getByText('No messages yet — say hello!')).toBeInTheDocument();
   });
 
+  it('shows a message written while the conversation cannot load, waiting to be sent', async () => {
+    serve([general]);
+    server.on('GET /api/chat/channels/c-1/messages', () => Promise.reject(new TypeError('Failed to fetch')));
+    server.on('POST /api/chat/channels/c-1/messages', () => Promise.reject(new TypeError('Failed to fetch')));
+    openChat();
+    await screen.findByRole('heading', { name: 'General' });
+    await userEvent.type(screen.getByRole('textbox', { name: 'Message' }), 'written offline{Enter}');
+    const messages = await screen.findByRole('list', { name: 'Messages' });
+    expect(await within(messages).findByText('Not sent yet — will retry')).toBeInTheDocument();
+    expect(within(messages).getByText('written offline')).toBeInTheDocument();
+    expect(screen.getByLabelText('Loading messages')).toBeInTheDocument();
+  });
+
   it('isolates every file name, so a right-to-left override inside one cannot disguise its extension', async () => {
     const tricky = 'invoice\u202Etxt.exe';
     serve([general], { 'c-1': [fromGrace({ body: null, attachments: [makeAttachment({ fileName: tricky, mimeType: 'application/json' })] })] });

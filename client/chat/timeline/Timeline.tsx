@@ -78,11 +78,11 @@ export function Timeline({ self, timeline, selection, editingId, savingId, downl
     endMark.current?.scrollIntoView?.({ behavior: 'smooth', block: 'end' });
   }, [change, messages]);
 
-  // A message just written comes into view as it is shown.
-  const unsentCount = unsent.length;
+  // A message just written comes into view, and stays in view as its row grows ("Not sent yet" and its buttons).
+  const unsentShape = unsent.map((entry) => `${entry.clientMessageId}:${entry.state}`).join(' ');
   useLayoutEffect(() => {
-    if (unsentCount > 0) endMark.current?.scrollIntoView?.({ behavior: 'smooth', block: 'end' });
-  }, [unsentCount]);
+    if (unsentShape !== '') endMark.current?.scrollIntoView?.({ behavior: 'smooth', block: 'end' });
+  }, [unsentShape]);
 
   const position = `${start}:${end}:${total}`;
   useNearby(scroller, topMark, position, () => {
@@ -91,14 +91,15 @@ export function Timeline({ self, timeline, selection, editingId, savingId, downl
   });
   useNearby(scroller, bottomMark, position, () => moveWindow(towardsEnd));
 
-  if (messages === null) {
+  // Still loading (or unreachable): the user's own unsent messages show all the same.
+  if (messages === null && unsent.length === 0) {
     return (
       <div className={styles.centre}>
         <InlineSpinner size={22} label="Loading messages" />
       </div>
     );
   }
-  if (messages.length === 0 && unsent.length === 0) return <p className={styles.centre}>No messages yet — say hello!</p>;
+  if (messages !== null && messages.length === 0 && unsent.length === 0) return <p className={styles.centre}>No messages yet — say hello!</p>;
 
   return (
     <div
@@ -109,7 +110,7 @@ export function Timeline({ self, timeline, selection, editingId, savingId, downl
       className={styles.scroller}
     >
       <div ref={setTopMark} className={styles.edgeMark}>
-        {timeline.loadingOlder && <InlineSpinner label="Loading older messages" />}
+        {messages === null ? <InlineSpinner label="Loading messages" /> : timeline.loadingOlder && <InlineSpinner label="Loading older messages" />}
       </div>
       <ol className={styles.list} aria-label="Messages">
         {facts.slice(start, end).map((item) => (

@@ -3,11 +3,14 @@ import userEvent from '@testing-library/user-event';
 import { setUnreadTotal } from '../../core/app/unreadTotal';
 import { endpoints } from '../../core/env/endpoints';
 import { pageNavigation } from '../../core/env/navigation';
+import { keptCollection } from '../../core/session/keptRecords';
 import { makeUser, signInPage } from '../../core/session/testing';
 import { tokenStore } from '../../core/session/tokenStore';
 import type { SessionUser } from '../../core/session/user';
 import { stubChatServer, type FakeServer } from '../../core/testing/fakeServer';
 import { renderClient, testPages } from '../../core/testing/renderClient';
+import type { KeptEntry } from '../../chat/outbox/outbox';
+import { dropUserKeeping } from '../../chat/outbox/userOutbox';
 import { THEME_STORAGE_KEY } from '../themes/catalogue';
 import { SettingsPage } from './SettingsPage';
 
@@ -27,9 +30,10 @@ beforeEach(() => {
   server = stubChatServer();
   assign = vi.spyOn(pageNavigation, 'assign').mockImplementation(() => undefined);
 });
-afterEach(() => {
+afterEach(async () => {
   vi.unstubAllGlobals();
   vi.restoreAllMocks();
+  await dropUserKeeping();
   localStorage.clear();
   act(() => setUnreadTotal(0));
 });
@@ -114,5 +118,24 @@ describe('Settings page', () => {
     expect(server.requestsTo('POST /auth/logout')).toHaveLength(1);
     expect(localStorage.length).toBe(0);
     expect(within(logOut).getByRole('button', { name: /Log out/ })).toBeDisabled();
+  });
+
+  it('asks first when messages have not been sent yet, and they go with the sign-out', async () => {
+    server.on('POST /auth/logout', new Response(null, { status: 204 }));
+    server.on('POST /api/chat/channels/c-1/messages', () => Promise.reject(new TypeError('Failed to fetch')));
+    const hana = makeUser({ email: 'hana@lumen.example' });
+    const kept = keptCollection<KeptEntry>('outbox', hana.id);
+    for (const [order, body] of ['one', 'two'].entries()) {
+      const clientMessageId = `00000000-0000-4000-8000-00000000000${order}`;
+      await kept.put(clientMessageId, { clientMessageId, channelId: 'c-1', body, attachments: [], createdAt: '2026-12-16T09:00:00.000Z', order, error: null });
+    }
+    await openSettings(hana);
+    const user = userEvent.setup();
+    await user.click(within(card('Log out')).getByRole('button', { name: 'Log out' }));
+    const question = await screen.findByRole('alertdialog', { name: 'Log out?' });
+    expect(question).toHaveTextContent("2 messages haven't been sent yet. Log out anyway?");
+    await user.click(within(question).getByRole('button', { name: 'Log out' }));
+    await waitFor(() => expect(assign).toHaveBeenCalledWith(signInPage(endpoints.loginUrl)));
+    expect(await kept.all()).toEqual([]);
   });
 });
