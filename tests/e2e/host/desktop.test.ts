@@ -17,6 +17,8 @@ import {
 } from '../lib/display.ts';
 import { FIXTURE_BINARY, openFixtureWindow, type FixtureWindow } from '../lib/fixture.ts';
 import { invoke, launchSettled, newProfile, type HostProfile, type RunningHost } from '../lib/host.ts';
+import { cardSettled } from '../lib/chatPage.ts';
+import { steady } from '../lib/settle.ts';
 
 let display: VirtualDisplay;
 let profile: HostProfile;
@@ -67,26 +69,25 @@ describe('pointer pass-through', () => {
       width: 1000,
       height: 950,
     });
-    await sleep(200);
+    const corner = { x: bubble.x + 3, y: bubble.y + 3 }; // outside the 36 px circle
+    await clickAt(corner.x, corner.y);
+    await waitFor('the click to pass through', () => below.clicks().length === 1 || undefined);
 
-    await clickAt(bubble.x + 3, bubble.y + 3); // outside the 36 px circle
-    await waitFor('the click to pass through', () => below.clicks().length === 1 || undefined, 3000);
-
-    // The bubble itself takes its click (the bubble's UI opens the panel).
+    // The bubble itself takes its click (the bubble's UI opens the panel). Toggling the panel here
+    // as well would close it again: the bubble's click is the one opening.
     await clickAt(bubble.x + bubble.width / 2, bubble.y + bubble.height / 2);
-    await sleep(300);
-    expect(below.clicks()).toHaveLength(1);
-
-    // Toggling the panel here as well would close it again: the bubble's click is the one opening.
     const panelId = await waitFor('the panel', () => visibleWindows(display.env, 'Zelvo Chat')[0]);
-    await sleep(300);
-    const panel = windowGeometry(display.env, panelId);
+    await cardSettled(await host.page('panel'));
+    const panel = await steady('the panel window', () => windowGeometry(display.env, panelId));
     await clickAt(panel.x + panel.width / 2, panel.y + panel.height / 2); // the card
-    await sleep(300);
-    expect(below.clicks()).toHaveLength(1);
+    const border = { x: panel.x + 2, y: panel.y + panel.height / 2 }; // the transparent border left of the card
+    await clickAt(border.x, border.y);
 
-    await clickAt(panel.x + 2, panel.y + panel.height / 2); // the transparent border left of the card
-    await waitFor('the border click to pass through', () => below.clicks().length === 2 || undefined, 3000);
+    // The window below gets its clicks in the order they were made: when the border's has come,
+    // one that went through the bubble or the card would have come before it.
+    const clicks = await waitFor('the border click to pass through', () => (below.clicks().length >= 2 ? below.clicks() : undefined));
+    const apart = clicks.map((click) => ({ x: click.x - clicks[0]!.x, y: click.y - clicks[0]!.y }));
+    expect(apart).toEqual([{ x: 0, y: 0 }, { x: border.x - corner.x, y: border.y - corner.y }]);
     below.stop();
     await invoke(await host.page('panel'), 'hide_panel');
   });
@@ -114,14 +115,21 @@ describe('activity readings', () => {
 
   it('counts idle seconds from the last input and starts again at input', async () => {
     const panel = await host.page('panel');
-    xdotool(display.env, 'mousemove', '--sync', '700', '500');
-    const right = await invoke<{ idleSeconds: number }>(panel, 'collect_activity');
-    expect(right.idleSeconds).toBe(0);
-    await sleep(2200);
+    // Idle time read right after an input: no more whole seconds than have passed since it (a
+    // busy machine can take one to answer).
+    const idleAfter = async (input: () => void) => {
+      const at = Date.now();
+      input();
+      const { idleSeconds } = await invoke<{ idleSeconds: number }>(panel, 'collect_activity');
+      return { idleSeconds, passed: Math.floor((Date.now() - at) / 1000) };
+    };
+    const moved = await idleAfter(() => xdotool(display.env, 'mousemove', '--sync', '700', '500'));
+    expect(moved.idleSeconds).toBeLessThanOrEqual(moved.passed);
+    await sleep(2200); // time without input is what is measured here
     const later = await invoke<{ idleSeconds: number }>(panel, 'collect_activity');
     expect(later.idleSeconds).toBeGreaterThanOrEqual(2);
-    xdotool(display.env, 'key', 'shift');
-    expect((await invoke<{ idleSeconds: number }>(panel, 'collect_activity')).idleSeconds).toBe(0);
+    const typed = await idleAfter(() => xdotool(display.env, 'key', 'shift'));
+    expect(typed.idleSeconds).toBeLessThanOrEqual(typed.passed);
   });
 
   it('labels the device with its host name and the system', async () => {

@@ -8,7 +8,9 @@ import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import type { PageSession } from '../lib/cdp.ts';
 import { screenshot, startDisplay, visibleWindows, waitFor, xdotool, type VirtualDisplay } from '../lib/display.ts';
 import { configFile, invoke, launchHost, launchSettled, newProfile, recordEvents, type HostProfile, type RunningHost } from '../lib/host.ts';
+import { cardSettled } from '../lib/chatPage.ts';
 import { click, findByRole, textOf } from '../lib/screen.ts';
+import { animationsDone, steady } from '../lib/settle.ts';
 
 const ARTIFACTS = resolve(import.meta.dirname, '../../artifacts');
 
@@ -80,7 +82,9 @@ describe('the panel card', () => {
         const card = document.querySelector('button[aria-label="Close"]').closest('[style*="opacity"]');
         const sample = () => {
           window.__cardSamples.push([Date.now(), Number(getComputedStyle(card).opacity)]);
-          if (window.__cardSamples.length < 120) requestAnimationFrame(sample);
+          // On until the card shows whole (however few frames a busy machine draws), with a bound.
+          const last = window.__cardSamples.at(-1)[1];
+          if (last < 1 && window.__cardSamples.length < 2000) requestAnimationFrame(sample);
         };
         sample();
       });
@@ -95,10 +99,10 @@ describe('the panel card', () => {
     await waitFor('the panel to open', async () => (await isVisible(panel)) || undefined);
     await waitFor('the bubble to dock', async () => (await bubble.evaluate('window.__bubbleHiddenAt')) ?? undefined);
     await findByRole(panel, 'button', 'Close chat');
-    await sleep(800); // the spring settles
+    await waitFor('the card to show whole', async () => (await panel.evaluate<number>('window.__cardSamples.at(-1)?.[1] ?? 0')) === 1 || undefined);
 
     // Beside the bubble: the docked bubble's centre is where the bubble window's centre was.
-    const placed = await geometry(panel);
+    const placed = await steady('the panel window', () => geometry(panel));
     expect({ x: placed.x + placed.width - 42, y: placed.y + placed.height - 46 }).toEqual({
       x: bubbleBefore.x + bubbleBefore.width / 2,
       y: bubbleBefore.y + bubbleBefore.height / 2,
@@ -122,8 +126,8 @@ describe('the panel card', () => {
     const { panel } = await settledHost();
     await invoke(panel, 'toggle_panel');
     await findByRole(panel, 'button', 'Close chat');
-    await sleep(800);
-    const before = await geometry(panel);
+    await cardSettled(panel);
+    const before = await steady('the panel window', () => geometry(panel));
     // The grip straddles the card's corner: 12 px in from the right, 84 px up from the bottom.
     const gripX = before.x + before.width - 12;
     const gripY = before.y + before.height - 84;
@@ -186,7 +190,9 @@ describe('the bubble', () => {
     await invoke(panel, 'set_unread', { count: 3 });
     const button = await findByRole(bubble, 'button', 'Open chat, 3 unread');
     expect(await textOf(button)).toBe('3');
-    await sleep(800); // the wiggle and the badge's pop
+    // The wiggle (an element animation) and the badge's pop (a spring, in the element's style).
+    await animationsDone(bubble);
+    await steady('the badge', () => bubble.evaluate<string>(`document.querySelector('button[aria-label^="Open chat"]').outerHTML`));
     screenshot(display.env, resolve(ARTIFACTS, 'desktop-bubble-badge.png'));
 
     await invoke(panel, 'set_unread', { count: 0 });
@@ -201,25 +207,36 @@ describe('the monitoring pill', () => {
     await waitFor('the pill to show', async () => (await isVisible(monitor)) || undefined);
     expect(await monitor.evaluate('document.querySelector(\'[role="status"]\').textContent')).toBe('Monitored by Zelvo');
 
-    // The pill's background every 25 ms from the flash on, in the page itself.
-    const samples = await monitor.evaluate<[number, string][]>(`new Promise((done) => {
+    // What the pill goes through from the flash on, noted in the page as it happens: when the
+    // reading's event arrived, when the flashing look came and went, and the colour each change of
+    // background ended on (read at its transition's end, never while it changes).
+    const seen = await monitor.evaluate<{ flash: number; on: number; off: number; ends: string[] }>(`new Promise((done) => {
       const pill = document.querySelector('[role="status"]');
-      const samples = [];
-      window.__ZELVO_HOST__.invoke('flash_indicator', {}).then(() => {
-        const start = performance.now();
-        const timer = setInterval(() => {
-          const at = performance.now() - start;
-          samples.push([at, getComputedStyle(pill).backgroundColor]);
-          if (at > 1300) { clearInterval(timer); done(samples); }
-        }, 25);
+      const seen = { flash: -1, on: -1, off: -1, ends: [] };
+      new MutationObserver(() => {
+        const flashing = pill.classList.length > 1;
+        if (flashing && seen.on < 0) seen.on = performance.now();
+        if (!flashing && seen.on >= 0 && seen.off < 0) seen.off = performance.now();
+      }).observe(pill, { attributes: true, attributeFilter: ['class'] });
+      pill.addEventListener('transitionend', (event) => {
+        if (event.propertyName !== 'background-color') return;
+        seen.ends.push(getComputedStyle(pill).backgroundColor);
+        if (seen.ends.length === 2) done(seen);
       });
+      // Whatever came by then, for the assertions to say what is missing.
+      setTimeout(() => done(seen), 10000);
+      window.__ZELVO_HOST__
+        .listen('monitor:flash', () => { if (seen.flash < 0) seen.flash = performance.now(); })
+        .then(() => window.__ZELVO_HOST__.invoke('flash_indicator', {}));
     })`);
-    const colourAt = (ms: number) => samples.find(([at]) => at >= ms)?.[1];
-    expect(colourAt(300)).toBe('rgb(185, 28, 28)');
-    expect(colourAt(600)).toBe('rgb(185, 28, 28)');
-    expect(colourAt(1100)).toBe('rgba(17, 20, 28, 0.92)');
-    const red = samples.filter(([, colour]) => colour === 'rgb(185, 28, 28)').map(([at]) => at);
-    console.log(`pill red from ${red[0]?.toFixed(0)} ms to ${red.at(-1)?.toFixed(0)} ms after the flash`);
+    // Red once the change to it has ended, and back to the resting colour once that change has.
+    expect(seen.ends).toEqual(['rgb(185, 28, 28)', 'rgba(17, 20, 28, 0.92)']);
+    // Red from the reading for 700 ms (a timer never fires early), and not held on: the bound
+    // above leaves room for a busy machine's late timer and render.
+    expect(seen.flash).toBeGreaterThanOrEqual(0);
+    expect(seen.off - seen.flash).toBeGreaterThanOrEqual(699);
+    expect(seen.off - seen.flash).toBeLessThan(2000);
+    console.log(`pill flashing from ${(seen.on - seen.flash).toFixed(0)} ms to ${(seen.off - seen.flash).toFixed(0)} ms after the reading`);
   });
 
   it('goes when the panel loads a new document, which shows it again only if its own policy check says so', async () => {

@@ -66,7 +66,9 @@ describe('served documents', () => {
       const s = document.createElement('script');
       s.textContent = 'window.__inlineRan = true';
       document.head.appendChild(s);
-      setTimeout(() => resolve(window.__inlineRan ? 'ran' : 'silent'), 2000);
+      // A script let through runs as it is added; a refused one is reported by an event, however late.
+      if (window.__inlineRan) resolve('ran');
+      else setTimeout(() => resolve('silent'), 20000);
     })`);
     expect(verdict).toBe('script-src-elem');
     expect(await panel.evaluate('window.__inlineRan === true')).toBe(false);

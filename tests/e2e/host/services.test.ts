@@ -5,7 +5,7 @@ import { existsSync, readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { EvaluationError, type PageSession } from '../lib/cdp.ts';
-import { sleep, startDisplay, visibleWindows, waitFor, type VirtualDisplay } from '../lib/display.ts';
+import { startDisplay, visibleWindows, waitFor, type VirtualDisplay } from '../lib/display.ts';
 import { invoke, launchSettled, newProfile, type HostProfile, type RunningHost } from '../lib/host.ts';
 import { startNotificationBus, type NotificationBus } from '../lib/notificationBus.ts';
 import { pickTrayEntry as pickFromTray } from '../lib/tray.ts';
@@ -156,7 +156,7 @@ describe('the tray', () => {
     await invoke(panel, 'toggle_panel');
     await waitFor('the panel', () => visibleWindows(display.env, 'Zelvo Chat').length === 1 || undefined);
     await invoke(panel, 'hide_panel');
-    await sleep(300);
+    await waitFor('the panel to hide', () => visibleWindows(display.env, 'Zelvo Chat').length === 0 || undefined);
     expect(visibleWindows(display.env, 'Zelvo Chat Bubble')).toHaveLength(0); // hide_panel no longer brings it back
     await pickTrayEntry(2); // on again, with the panel closed: shown at once
     await waitFor('the bubble to show', () => visibleWindows(display.env, 'Zelvo Chat Bubble').length === 1 || undefined);
