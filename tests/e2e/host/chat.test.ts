@@ -88,7 +88,7 @@ describe('chatting in the desktop host', () => {
   it('raises the bubble’s badge and the tray tooltip to 1 for a message while the panel is hidden', async () => {
     await marcus.call('POST', `/api/chat/channels/${direct}/messages`, { body: 'Are the slides ready?' });
     await waitFor('the bubble badge', async () => (await bubbleLabel()) === 'Open chat, 1 unread' || undefined);
-    expect(await tooltip()).toBe('Zelvo Chat \u2014 1 unread message');
+    await expect.poll(tooltip, { timeout: 15_000 }).toBe('Zelvo Chat \u2014 1 unread message');
     expect(await bubble.evaluate('document.body.innerText')).toContain('1');
   });
 

@@ -79,7 +79,8 @@ describe('start-up', () => {
     await waitFor('the bubble to be placed', async () => (await bubble.evaluate<number>('window.screenX')) > 0 || undefined);
     const area = workArea(display.env);
     expect(area.height).toBeLessThan(1080); // the tray panel's strut is honoured
-    expect(await position(bubble)).toEqual({ x: area.x + area.width - 112 - 24, y: area.y + area.height - 112 - 24 });
+    // Where the window ends up once the window manager has placed it, not a step of the way.
+    await expect.poll(() => position(bubble), { timeout: 15_000 }).toEqual({ x: area.x + area.width - 112 - 24, y: area.y + area.height - 112 - 24 });
 
     // Nobody is signed in: the client asks the host to open the panel for signing in.
     await waitFor('the panel to open', async () => (await panel.evaluate('document.visibilityState')) === 'visible' || undefined);
@@ -249,6 +250,7 @@ describe('window positions', () => {
     expect(saved.bubble).toEqual({ x: 1200, y: 800 });
 
     host = await launchHost(profile);
-    expect(await position(await host.page('bubble'))).toEqual({ x: 1200, y: 800 });
+    const restored = await host.page('bubble');
+    await expect.poll(() => position(restored), { timeout: 15_000 }).toEqual({ x: 1200, y: 800 });
   });
 });

@@ -3,6 +3,7 @@
 import type { PageSession } from './cdp.ts';
 import { waitFor } from './display.ts';
 import { click, queryByRole } from './screen.ts';
+import { steady } from './settle.ts';
 
 const openThread = (panel: PageSession) =>
   panel.evaluate<string | null>('document.querySelector("main section[aria-label]")?.getAttribute("aria-label") ?? null');
@@ -15,15 +16,7 @@ const drawerOpen = (panel: PageSession) => panel.evaluate<boolean>('document.que
  * conversation's click once landed on the navigation's Settings entry).
  */
 export async function cardSettled(panel: PageSession): Promise<void> {
-  let last = '';
-  let still = 0;
-  await waitFor('the panel’s card to settle', async () => {
-    const box = await panel.evaluate<string>('JSON.stringify(document.querySelector("main")?.getBoundingClientRect())');
-    still = box === last ? still + 1 : 0;
-    last = box;
-    await new Promise((resolve) => setTimeout(resolve, 200));
-    return still >= 5 || undefined;
-  });
+  await steady('the panel’s card', () => panel.evaluate<string>('JSON.stringify(document.querySelector("main")?.getBoundingClientRect())'), 6, 200);
 }
 
 /**
