@@ -14,6 +14,7 @@
 
 #include "DesktopHost.h"
 #include "HostWindow.h"
+#include "NotificationQuiet.h"
 #include "ShellOperations.h"
 #include "Tray.h"
 #include "WindowSet.h"
@@ -92,6 +93,7 @@ Result<Answer> CommandHandler::run(const CommandCall& call, const nlohmann::json
   if (name == "flash_indicator") return toAnswer(flashIndicator());
   if (name == "device_label") return toAnswer(deviceLabel());
   if (name == "collect_activity") return collectActivity();
+  if (name == "notification_quiet") return Answer(host_.notificationQuiet().state());
   return Failure{"command " + name + " not found"};
 }
 
@@ -205,20 +207,23 @@ Result<bool> CommandHandler::reanchorBubble() {
   return true;
 }
 
-Result<nlohmann::json> CommandHandler::openPanel() {
+Result<nlohmann::json> CommandHandler::openPanel(const std::string& startupId) {
   auto panel = host_.window(kPanelLabel);
   if (!panel) return Failure{panel.error()};
   HostWindow* p = panel.value();
-  if (p->isVisible()) {
+  const auto activate = [p, &startupId] {
     p->raise();
     p->activateWindow();
+    if (!startupId.empty()) platform::activateWithStartupId(p->winId(), startupId);
+  };
+  if (p->isVisible()) {
+    activate();
     return nullptr;
   }
   auto placed = placePanel();
   if (!placed) return Failure{placed.error()};
   p->showWindow();
-  p->raise();
-  p->activateWindow();
+  activate();
   auto sent = host_.sendEvent(kPanelLabel, QStringLiteral("panel:open"),
                               {{"originX", placed.value().originX}, {"originY", placed.value().originY}});
   if (!sent) return Failure{sent.error()};

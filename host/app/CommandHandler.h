@@ -22,7 +22,9 @@ class CommandHandler {
   static Result<bool> savePanelSizes(const PanelSizes& sizes);
 
   // Internal operations shared with the tray, the hand-over and window events.
-  Result<nlohmann::json> openPanel();
+  // A startup-notification id handed over with a click elsewhere (a
+  // notification's) lets the panel take the focus under the window manager's rules.
+  Result<nlohmann::json> openPanel(const std::string& startupId = {});
   Result<nlohmann::json> togglePanel();
   Result<bool> reanchorBubble();
   Result<nlohmann::json> setUnread(std::uint32_t count);

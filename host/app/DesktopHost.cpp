@@ -15,6 +15,7 @@
 #include "DocumentSchemeHandler.h"
 #include "HostPage.h"
 #include "HostWindow.h"
+#include "NotificationQuiet.h"
 #include "PointerPassThrough.h"
 #include "PointerRegions.h"
 #include "SleepWatch.h"
@@ -75,6 +76,7 @@ Result<bool> DesktopHost::start() {
   positions_ = std::make_unique<WindowPositionMemory>();
   commands_ = std::make_unique<CommandHandler>(*this);
   createWindows();
+  quiet_ = new NotificationQuiet(*this);  // before the tray, whose menu sets it
   if (auto ok = setup(); !ok) return ok;
   connectWindowEvents();
   new UserPresenceWatch(*this);  // owned by this host

@@ -19,6 +19,7 @@ namespace zelvo {
 
 class CommandHandler;
 class HostWindow;
+class NotificationQuiet;
 class PointerPassThrough;
 class PointerRegions;
 class Tray;
@@ -43,6 +44,7 @@ class DesktopHost : public QObject {
   PanelState& panelState() { return panelState_; }
   CommandHandler& commands() { return *commands_; }
   Tray* tray() { return tray_.get(); }
+  NotificationQuiet& notificationQuiet() { return *quiet_; }
 
   // Writes the remembered window positions; called on the way out.
   void saveWindowPositions();
@@ -60,6 +62,7 @@ class DesktopHost : public QObject {
   std::map<QString, Bridge*> bridges_;
   std::unique_ptr<CommandHandler> commands_;
   std::unique_ptr<Tray> tray_;
+  NotificationQuiet* quiet_ = nullptr;  // owned as a child
   std::unique_ptr<PointerPassThrough> passThrough_;
   std::unique_ptr<PointerRegions> pointerRegions_;
   std::unique_ptr<WindowPositionMemory> positions_;

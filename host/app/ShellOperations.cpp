@@ -13,6 +13,7 @@
 #include "CommandHandler.h"
 #include "DesktopHost.h"
 #include "HostWindow.h"
+#include "NotificationQuiet.h"
 #include "Tray.h"
 #include "WindowSet.h"
 #include "core/AppIdentity.h"
@@ -45,8 +46,16 @@ Result<std::pair<std::string, std::string>> notificationTexts(const json& args, 
   return std::pair{options.at("title").get<std::string>(), body};
 }
 
+std::string stringOption(const json& options, const char* key) {
+  return options.contains(key) && options.at(key).is_string() ? options.at(key).get<std::string>() : std::string();
+}
+
 // A clicked notification opens the panel; the panel hears `notification:action`
-// first, with the `extra` object the notification was shown with.
+// first, with the `extra` object the notification was shown with. One with a
+// `tag` (a conversation) replaces the one shown before with that tag, and
+// offers an inline reply, which the panel hears as `notification:reply`.
+// While notifications keep quiet (paused, or the desktop's do-not-disturb)
+// nothing is shown, nor kept to be shown later.
 void showNotificationOperation(DesktopHost& host, const json& args, const CommandReply& reply,
                                const std::string& operation) {
   auto texts = notificationTexts(args, operation);
@@ -54,23 +63,37 @@ void showNotificationOperation(DesktopHost& host, const json& args, const Comman
     reply(Failure{texts.error()});
     return;
   }
+  if (host.notificationQuiet().quiet()) {
+    reply(Answer(false));
+    return;
+  }
   const json& options = notificationOptions(args);
   json extra = options.contains("extra") && options.at("extra").is_object() ? options.at("extra") : json::object();
-  auto activated = [&host, extra = std::move(extra)] {
-    const QString panel = QString::fromUtf8(kPanel);
+  const QString panel = QString::fromUtf8(kPanel);
+  platform::NotificationHandlers handlers;
+  handlers.activated = [&host, panel, extra](const std::string& activationToken) {
     if (auto sent = host.sendEvent(panel, QStringLiteral("notification:action"), {{"extra", extra}}); !sent) {
       logError(sent.error());
     }
-    if (auto opened = host.commands().openPanel(); !opened) logError(opened.error());
+    if (auto opened = host.commands().openPanel(activationToken); !opened) logError(opened.error());
   };
-  platform::showNotification(texts.value().first, texts.value().second, std::move(activated),
-                             [reply](const Result<bool>& shown) {
-                               if (!shown) {
-                                 reply(Failure{shown.error()});
-                               } else {
-                                 reply(Answer(nullptr));
-                               }
-                             });
+  platform::NotificationContent content{texts.value().first, texts.value().second, stringOption(options, "tag"),
+                                        stringOption(options, "category"), stringOption(options, "imagePath")};
+  if (!content.tag.empty()) {
+    handlers.replied = [&host, panel, extra](const std::string& text) {
+      if (auto sent = host.sendEvent(panel, QStringLiteral("notification:reply"), {{"extra", extra}, {"text", text}});
+          !sent) {
+        logError(sent.error());
+      }
+    };
+  }
+  platform::showNotification(content, std::move(handlers), [reply](const Result<bool>& shown) {
+    if (!shown) {
+      reply(Failure{shown.error()});
+    } else {
+      reply(Answer(true));
+    }
+  });
 }
 
 const std::map<std::string, AsyncOperation>& asyncOperations() {
@@ -188,6 +211,14 @@ const std::map<std::string, Operation>& operations() {
          return json{{"x", p.x() * s}, {"y", p.y() * s}};
        }},
       // Desktop notifications: granted while the system's notification service can be reached.
+      // Takes a tagged notification (a conversation's) off the screen.
+      {"notification.remove_active",
+       [](DesktopHost&, HostWindow&, const json& args) -> Result<json> {
+         auto tag = stringArgument(args, "tag", "notification.remove_active");
+         if (!tag) return Failure{tag.error()};
+         platform::withdrawNotification(tag.value());
+         return nullptr;
+       }},
       {"notification.permission_state",
        [](DesktopHost&, HostWindow&, const json&) -> Result<json> {
          return permissionText(platform::notificationPermission());

@@ -2,12 +2,14 @@
 
 #include <QApplication>
 #include <QChildEvent>
+#include <QDateTime>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPixmap>
 
 #include "CommandHandler.h"
 #include "DesktopHost.h"
-#include "core/AppIdentity.h"
+#include "NotificationQuiet.h"
 #include "core/BrotliDecode.h"
 #include "core/DocumentTable.h"
 #include "core/UnreadTooltip.h"
@@ -39,6 +41,7 @@ Tray::Tray(DesktopHost& host) : host_(host) {
   autostart->setCheckable(true);
   // The system's setting at start; unchecked when it cannot be read.
   autostart->setChecked(platform::launchAtLoginEnabled().value_or(false));
+  addPauseMenu();
   menu_.addSeparator();
   auto* quit = menu_.addAction(QStringLiteral("Quit Zelvo Chat"));
   quit->setObjectName(QStringLiteral("quit"));
@@ -56,7 +59,7 @@ Tray::Tray(DesktopHost& host) : host_(host) {
   connect(quit, &QAction::triggered, qApp, [] { QApplication::exit(0); });
 
   icon_.setIcon(applicationIcon());
-  icon_.setToolTip(QString::fromUtf8(kProductName.data(), static_cast<qsizetype>(kProductName.size())));
+  icon_.setToolTip(QString::fromStdString(tooltipText()));
   icon_.setContextMenu(&menu_);
   connect(&icon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
     // A left click toggles the panel; the right button only opens the menu.
@@ -67,6 +70,39 @@ Tray::Tray(DesktopHost& host) : host_(host) {
   if (!QSystemTrayIcon::isSystemTrayAvailable()) {
     logError("no system tray on this desktop: right-click the chat bubble for the menu");
   }
+}
+
+void Tray::addPauseMenu() {
+  NotificationQuiet& quiet = host_.notificationQuiet();
+  QMenu* pause = menu_.addMenu(QStringLiteral("Pause notifications"));
+  pause->setObjectName(QStringLiteral("pause"));
+  const auto add = [pause](const char* name, const QString& text, auto chosen) {
+    auto* action = pause->addAction(text);
+    action->setObjectName(QString::fromUtf8(name));
+    connect(action, &QAction::triggered, pause, chosen);
+    return action;
+  };
+  add("pause-30", QStringLiteral("For 30 minutes"), [&quiet] { quiet.pauseForMinutes(30); });
+  add("pause-60", QStringLiteral("For 1 hour"), [&quiet] { quiet.pauseForMinutes(60); });
+  add("pause-morning", QStringLiteral("Until tomorrow morning (9:00)"), [&quiet] { quiet.pauseUntilMorning(); });
+  pause->addSeparator();
+  QAction* resume = add("resume", QStringLiteral("Resume notifications"), [&quiet] { quiet.resume(); });
+  // Offered only while paused; the end time shows where the tray shows tooltips.
+  const auto follow = [this, resume, &quiet] {
+    resume->setEnabled(quiet.pausedUntil().has_value());
+    icon_.setToolTip(QString::fromStdString(tooltipText()));
+  };
+  connect(&quiet, &NotificationQuiet::changed, this, follow);
+  resume->setEnabled(quiet.pausedUntil().has_value());
+}
+
+std::string Tray::tooltipText() const {
+  std::string text = unreadTooltip(unread_);
+  if (const auto until = host_.notificationQuiet().pausedUntil()) {
+    const QString end = QLocale::system().toString(QDateTime::fromMSecsSinceEpoch(*until).time(), QLocale::ShortFormat);
+    text += "\nNotifications paused until " + end.toStdString();
+  }
+  return text;
 }
 
 void Tray::offerMenuOn(QWidget* bubble) { watch(bubble); }
@@ -94,6 +130,9 @@ bool Tray::eventFilter(QObject* watched, QEvent* event) {
   return QObject::eventFilter(watched, event);
 }
 
-void Tray::showUnread(std::uint32_t count) { icon_.setToolTip(QString::fromStdString(unreadTooltip(count))); }
+void Tray::showUnread(std::uint32_t count) {
+  unread_ = count;
+  icon_.setToolTip(QString::fromStdString(tooltipText()));
+}
 
 }  // namespace zelvo

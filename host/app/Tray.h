@@ -29,10 +29,13 @@ class Tray : public QObject {
 
  private:
   void watch(QObject* widget);
+  void addPauseMenu();
+  [[nodiscard]] std::string tooltipText() const;
 
   DesktopHost& host_;
   QMenu menu_;
   QSystemTrayIcon icon_;
+  std::uint32_t unread_ = 0;
 };
 
 // The application icon, drawn from the favicon in the document table.

@@ -17,7 +17,7 @@ constexpr std::array<ArgumentSpec, 5> kResize{{
 constexpr std::array<ArgumentSpec, 1> kCount{{{"count", ArgumentType::Count}}};
 constexpr std::array<ArgumentSpec, 1> kActive{{{"active", ArgumentType::Boolean}}};
 
-constexpr std::array<CommandSpec, 12> kCommands{{
+constexpr std::array<CommandSpec, 13> kCommands{{
     {"toggle_panel", {}},
     {"hide_panel", {}},
     {"dock_bubble", {}},
@@ -30,6 +30,7 @@ constexpr std::array<CommandSpec, 12> kCommands{{
     {"device_label", {}},
     {"collect_activity", {}},
     {"save_download", {}, true},
+    {"notification_quiet", {}},
 }};
 
 }  // namespace

@@ -107,6 +107,36 @@ NotificationPermission notificationPermission();
 void showNotification(const std::string& title, const std::string& body, std::function<void()> activated,
                       std::function<void(Result<bool>)> done);
 
+// A notification with a tag stands for one subject (a conversation): showing
+// another with the same tag replaces it in place, and withdrawing the tag
+// takes it off the screen.
+struct NotificationContent {
+  std::string title;
+  std::string body;
+  std::string tag;        // empty: stands alone
+  std::string category;   // the desktop's category name, e.g. "im.received"
+  std::string imagePath;  // a picture shown with it (a sender's photo), if any
+};
+struct NotificationHandlers {
+  // The default action (a click), with the window activation token the
+  // service sent along ("" when it sent none).
+  std::function<void(const std::string& activationToken)> activated;
+  // Offered as an inline "Reply" where the service can take typed text.
+  std::function<void(const std::string& text)> replied;
+};
+void showNotification(const NotificationContent& content, NotificationHandlers handlers,
+                      std::function<void(Result<bool>)> done);
+void withdrawNotification(const std::string& tag);
+
+// Whether the notification service holds notifications back (the desktop's
+// do-not-disturb), on the calling thread's event loop: once when first known,
+// then at each change. A failure says why nothing will be heard.
+Result<bool> watchNotificationsInhibited(std::function<void(bool inhibited)> changed);
+
+// Activates a shown window for the startup-notification (activation) id that
+// came with a click elsewhere, so the window manager lets it take the focus.
+void activateWithStartupId(std::uintptr_t nativeWindow, const std::string& id);
+
 }  // namespace zelvo::platform
 
 namespace zelvo::platform {

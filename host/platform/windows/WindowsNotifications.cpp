@@ -101,4 +101,21 @@ void showNotification(const std::string& title, const std::string& body, std::fu
   done(true);
 }
 
+// One balloon at a time: a tagged notification simply takes the balloon's
+// place, and there is neither inline reply nor an activation token here.
+void showNotification(const NotificationContent& content, NotificationHandlers handlers,
+                      std::function<void(Result<bool>)> done) {
+  std::function<void()> activated;
+  if (handlers.activated) activated = [clicked = std::move(handlers.activated)] { clicked(""); };
+  showNotification(content.title, content.body, std::move(activated), std::move(done));
+}
+
+void withdrawNotification(const std::string& /*tag*/) {}
+
+void activateWithStartupId(std::uintptr_t /*nativeWindow*/, const std::string& /*id*/) {}
+
+Result<bool> watchNotificationsInhibited(std::function<void(bool)> /*changed*/) {
+  return Failure{"the system's do-not-disturb is not read on Windows"};
+}
+
 }  // namespace zelvo::platform
