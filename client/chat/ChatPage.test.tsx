@@ -253,6 +253,17 @@ describe('chat page', () => {
     expect(screen.getByText('No messages yet — say hello!')).toBeInTheDocument();
   });
 
+  it('says once, beside the composer, how long the server asked to wait', async () => {
+    serve([general]);
+    server.on('POST /api/chat/channels/c-1/messages', () => Response.json({ error: 'Too many messages.' }, { status: 429, headers: { 'Retry-After': '8' } }));
+    openChat();
+    await screen.findByRole('heading', { name: 'General' });
+    await userEvent.type(screen.getByRole('textbox', { name: 'Message' }), 'one more{Enter}');
+    expect(await screen.findByText('Slow down — sending again in 8 s')).toHaveAttribute('role', 'status');
+    expect(within(screen.getByRole('list', { name: 'Messages' })).getByText('Not sent yet — will retry')).toBeInTheDocument();
+    expect(server.requestsTo('POST /api/chat/channels/c-1/messages')).toHaveLength(1);
+  });
+
   it('shows a message written while the conversation cannot load, waiting to be sent', async () => {
     serve([general]);
     server.on('GET /api/chat/channels/c-1/messages', () => Promise.reject(new TypeError('Failed to fetch')));
