@@ -60,6 +60,7 @@ describe('search', () => {
     ['has:file', 'has:file quokka', ['see attached']],
     ['has:file alone, in one conversation', 'has:file in:"Search Lab"', ['see attached']],
     ['a has: this server doesn’t know is text', 'has:quokka', []],
+    ['a filter’s own token typed is text', 'hasfile', []],
   ])('%s: %s', async (_, q, expected) => {
     const answer = await search(priya, q);
     expect(answer.status).toBe(200);

@@ -11,15 +11,6 @@ export const SEARCH_PAGE_SIZE = 20;
 /** Words of context a snippet holds around its matches (the index's limit is 64). */
 const SNIPPET_TOKENS = 16;
 
-interface Conversation {
-  id: string;
-  type: 'GROUP' | 'DIRECT';
-  name: string | null;
-  /** The group's name, or the other member's in a direct conversation. */
-  title: string;
-  archived: boolean;
-}
-
 interface Member {
   id: string;
   email: string;
@@ -37,21 +28,22 @@ function namesMember(member: Member, value: string, viewerId: string): boolean {
   return member.id === value || email === wanted || email.split('@')[0] === wanted || name === wanted || name.split(/\s+/)[0] === wanted;
 }
 
-/** The conversations of the user's company they belong to now: the only ones a search looks in. */
-function readableConversations(ctx: AppContext, user: SignedInUser): { conversation: Conversation; others: Member[] }[] {
+/** The ids of the conversations an `in:` names, among those the user belongs to now in their company. */
+function namedConversations(ctx: AppContext, user: SignedInUser, values: string[]): string[] {
   const rows = ctx.db
     .prepare(
-      `SELECT c.id, c.type, c.name, c.archived_at,
-         (SELECT json_group_array(json_object('id', u.id, 'email', u.email, 'full_name', u.full_name))
-          FROM channel_members o JOIN users u ON u.id = o.user_id WHERE o.channel_id = c.id AND o.user_id <> cm.user_id) AS others
-       FROM channels c JOIN channel_members cm ON cm.channel_id = c.id AND cm.user_id = ? WHERE c.company_id = ?`,
+      `SELECT c.id, c.type, c.name, u.id AS other_id, u.email AS other_email, u.full_name AS other_name
+       FROM channels c JOIN channel_members cm ON cm.channel_id = c.id AND cm.user_id = ?
+       LEFT JOIN channel_members o ON c.type = 'DIRECT' AND o.channel_id = c.id AND o.user_id <> cm.user_id
+       LEFT JOIN users u ON u.id = o.user_id
+       WHERE c.company_id = ?`,
     )
-    .all(user.id, user.companyId) as { id: string; type: 'GROUP' | 'DIRECT'; name: string | null; archived_at: string | null; others: string }[];
-  return rows.map((row) => {
-    const others = JSON.parse(row.others) as Member[];
-    const title = row.type === 'DIRECT' ? (others[0]?.full_name ?? user.fullName) : (row.name ?? '');
-    return { conversation: { id: row.id, type: row.type, name: row.name, title, archived: row.archived_at !== null }, others };
-  });
+    .all(user.id, user.companyId) as { id: string; type: string; name: string | null; other_id: string | null; other_email: string; other_name: string }[];
+  const names = (row: (typeof rows)[number], value: string) =>
+    row.id === value ||
+    (row.type === 'GROUP' && folded(row.name ?? '') === folded(value).replace(/^#/, '')) ||
+    (row.other_id !== null && namesMember({ id: row.other_id, email: row.other_email, full_name: row.other_name }, value, user.id));
+  return rows.filter((row) => values.some((value) => names(row, value))).map((row) => row.id);
 }
 
 /** Ids of the company's members (removed ones too: their messages stay) that a `from:` names. */
@@ -64,6 +56,10 @@ interface Found extends MessageRow {
   body_snippet: string | null;
   files_snippet: string | null;
   files: string | null;
+  channel_type: 'GROUP' | 'DIRECT';
+  channel_name: string | null;
+  channel_archived_at: string | null;
+  other_name: string | null;
 }
 
 function snippetOf(row: Found): Snippet & { source: 'body' | 'files' } {
@@ -72,30 +68,68 @@ function snippetOf(row: Found): Snippet & { source: 'body' | 'files' } {
   return row.body ? { ...plainSnippet(row.body), source: 'body' } : { ...plainSnippet(row.files ?? ''), source: 'files' };
 }
 
-/** One page of the messages that match, newest first, from the conversations given. */
-function findMessages(ctx: AppContext, query: SearchQuery, channelIds: string[], authors: string[] | null, beforeSeq: number) {
-  const conditions = ['m.channel_id IN (SELECT value FROM json_each(:channels))', 'm.seq < :before'];
-  if (authors !== null) conditions.push('m.author_id IN (SELECT value FROM json_each(:authors))');
-  if (query.hasFile) conditions.push('EXISTS (SELECT 1 FROM attachments a WHERE a.message_id = m.id)');
-  const parameters = {
-    channels: JSON.stringify(channelIds),
-    before: beforeSeq,
-    limit: SEARCH_PAGE_SIZE + 1,
-    ...(authors !== null ? { authors: JSON.stringify(authors) } : {}),
+function conversationOf(row: Found, user: SignedInUser) {
+  return {
+    id: row.channel_id,
+    type: row.channel_type,
+    name: row.channel_name,
+    /** The group's name, or the other member's in a direct conversation. */
+    title: row.channel_type === 'DIRECT' ? (row.other_name ?? user.fullName) : (row.channel_name ?? ''),
+    archived: row.channel_archived_at !== null,
   };
-  // The index leads (CROSS JOIN keeps it first), walking its rows newest first, so a page stops early.
-  const sql =
-    query.match !== null
-      ? `SELECT ${MESSAGE_COLUMNS}, s.files,
-           snippet(message_search, 0, '${MATCH_OPEN}', '${MATCH_CLOSE}', '…', ${SNIPPET_TOKENS}) AS body_snippet,
-           snippet(message_search, 1, '${MATCH_OPEN}', '${MATCH_CLOSE}', '…', ${SNIPPET_TOKENS}) AS files_snippet
-         FROM message_search s CROSS JOIN messages m ON m.seq = s.rowid JOIN users u ON u.id = m.author_id
-         WHERE message_search MATCH :match AND s.rowid < :before AND ${conditions.join(' AND ')}
-         ORDER BY s.rowid DESC LIMIT :limit`
-      : `SELECT ${MESSAGE_COLUMNS}, s.files, NULL AS body_snippet, NULL AS files_snippet
-         FROM messages m JOIN users u ON u.id = m.author_id JOIN message_search s ON s.rowid = m.seq
-         WHERE ${conditions.join(' AND ')} ORDER BY m.seq DESC LIMIT :limit`;
-  const rows = ctx.db.prepare(sql).all(query.match !== null ? { ...parameters, match: query.match } : parameters) as Found[];
+}
+
+interface Scope {
+  user: SignedInUser;
+  /** Conversations an `in:` chose; null: every one the user belongs to. */
+  channelIds: string[] | null;
+  /** Authors a `from:` chose; null: anyone. */
+  authors: string[] | null;
+  beforeSeq: number;
+}
+
+/** An id as the index's scope token: hex keeps any id one token of letters and digits. */
+const scopeToken = (kind: 'c' | 'a', id: string) => `"${kind}${Buffer.from(id, 'utf8').toString('hex')}"`;
+
+/**
+ * The full-text expression: typed words against the text and file names only, filters as tokens
+ * of the `scope` column, so the index narrows by them itself before a row is read.
+ */
+function matchExpression(query: SearchQuery, scope: Scope): string {
+  const parts: string[] = [];
+  if (query.match !== null) parts.push(`{body files} : (${query.match})`);
+  if (scope.channelIds !== null) parts.push(`scope : (${scope.channelIds.map((id) => scopeToken('c', id)).join(' OR ')})`);
+  if (scope.authors !== null) parts.push(`scope : (${scope.authors.map((id) => scopeToken('a', id)).join(' OR ')})`);
+  if (query.hasFile) parts.push('scope : "hasfile"');
+  return parts.join(' AND ');
+}
+
+/**
+ * One page of the matching messages, newest first. The index leads (CROSS JOIN keeps it first),
+ * walking its rows newest first, so a page stops early; membership and company are joined per
+ * candidate row rather than listed up front (a member may belong to a thousand conversations).
+ */
+function findMessages(ctx: AppContext, query: SearchQuery, scope: Scope) {
+  const rows = ctx.db
+    .prepare(
+      `SELECT ${MESSAGE_COLUMNS}, s.files, c.type AS channel_type, c.name AS channel_name, c.archived_at AS channel_archived_at,
+         (SELECT ou.full_name FROM channel_members o JOIN users ou ON ou.id = o.user_id
+          WHERE c.type = 'DIRECT' AND o.channel_id = c.id AND o.user_id <> :user LIMIT 1) AS other_name,
+         snippet(message_search, 0, '${MATCH_OPEN}', '${MATCH_CLOSE}', '…', ${SNIPPET_TOKENS}) AS body_snippet,
+         snippet(message_search, 1, '${MATCH_OPEN}', '${MATCH_CLOSE}', '…', ${SNIPPET_TOKENS}) AS files_snippet
+       FROM message_search s CROSS JOIN messages m ON m.seq = s.rowid
+       JOIN channel_members cm ON cm.channel_id = m.channel_id AND cm.user_id = :user
+       JOIN channels c ON c.id = m.channel_id AND c.company_id = :company JOIN users u ON u.id = m.author_id
+       WHERE message_search MATCH :match AND s.rowid < :before
+       ORDER BY s.rowid DESC LIMIT :limit`,
+    )
+    .all({
+      match: matchExpression(query, scope),
+      user: scope.user.id,
+      company: scope.user.companyId,
+      before: scope.beforeSeq,
+      limit: SEARCH_PAGE_SIZE + 1,
+    }) as Found[];
   return { rows: rows.slice(0, SEARCH_PAGE_SIZE), more: rows.length > SEARCH_PAGE_SIZE };
 }
 
@@ -105,36 +139,28 @@ export function registerSearchRoutes(app: FastifyInstance, ctx: AppContext): voi
     const raw = request.query as Record<string, unknown>;
     const query = parseSearchQuery(raw.q);
     const { cursor } = parseBody({ cursor: optional(id) }, { cursor: raw.cursor });
-    const readable = readableConversations(ctx, user);
-    const chosen = query.in.length === 0
-      ? readable
-      : readable.filter(({ conversation, others }) =>
-          query.in.some(
-            (value) =>
-              conversation.id === value ||
-              (conversation.type === 'GROUP' && folded(conversation.name ?? '') === folded(value).replace(/^#/, '')) ||
-              (conversation.type === 'DIRECT' && others.some((member) => namesMember(member, value, user.id))),
-          ),
-        );
-    const authors = query.from.length > 0 ? authorIds(ctx, user, query.from) : null;
     let beforeSeq = Number.MAX_SAFE_INTEGER;
     if (cursor !== undefined) {
-      const row = ctx.db.prepare('SELECT seq, channel_id FROM messages WHERE id = ?').get(cursor) as { seq: number; channel_id: string } | undefined;
-      if (!row || !readable.some(({ conversation }) => conversation.id === row.channel_id)) {
-        throw badRequest('cursor must be the nextCursor of an earlier search.');
-      }
+      const row = ctx.db
+        .prepare(
+          `SELECT m.seq FROM messages m JOIN channel_members cm ON cm.channel_id = m.channel_id AND cm.user_id = ?
+           JOIN channels c ON c.id = m.channel_id AND c.company_id = ? WHERE m.id = ?`,
+        )
+        .get(user.id, user.companyId, cursor) as { seq: number } | undefined;
+      if (!row) throw badRequest('cursor must be the nextCursor of an earlier search.');
       beforeSeq = row.seq;
     }
-    const empty = chosen.length === 0 || (authors !== null && authors.length === 0);
-    const { rows, more } = empty ? { rows: [], more: false } : findMessages(ctx, query, chosen.map(({ conversation }) => conversation.id), authors, beforeSeq);
-    const conversations = new Map(chosen.map(({ conversation }) => [conversation.id, conversation]));
+    const scope: Scope = {
+      user,
+      channelIds: query.in.length > 0 ? namedConversations(ctx, user, query.in) : null,
+      authors: query.from.length > 0 ? authorIds(ctx, user, query.from) : null,
+      beforeSeq,
+    };
+    const none = scope.channelIds?.length === 0 || scope.authors?.length === 0;
+    const { rows, more } = none ? { rows: [], more: false } : findMessages(ctx, query, scope);
     const records = messageRecords(ctx, rows);
     return {
-      data: rows.map((row, index) => ({
-        message: records[index]!,
-        conversation: conversations.get(row.channel_id)!,
-        snippet: snippetOf(row),
-      })),
+      data: rows.map((row, index) => ({ message: records[index]!, conversation: conversationOf(row, user), snippet: snippetOf(row) })),
       nextCursor: more ? rows.at(-1)!.id : null,
     };
   });

@@ -155,6 +155,52 @@ export const MIGRATIONS: readonly Migration[] = [
       END;
       CREATE INDEX messages_author ON messages(author_id, seq);`,
   },
+  {
+    version: 12,
+    name: 'the search index also holds each message’s conversation, author and whether it has files, so a filter narrows the index itself',
+    // `scope` holds tokens no typed word is matched against: c<hex of the channel id>, a<hex of the
+    // author id>, and hasfile. Rebuilt whole: an FTS5 table takes no new column. The author index
+    // of the step before served `from:` alone, which the index now answers.
+    sql: `
+      DROP TRIGGER message_search_insert;
+      DROP TRIGGER message_search_edit;
+      DROP TRIGGER message_search_delete;
+      DROP TRIGGER message_search_file_added;
+      DROP TRIGGER message_search_file_moved;
+      DROP TRIGGER message_search_file_removed;
+      DROP VIEW message_search_files;
+      DROP TABLE message_search;
+      DROP INDEX messages_author;
+      CREATE VIRTUAL TABLE message_search USING fts5(body, files, scope, tokenize = 'unicode61 remove_diacritics 2', prefix = '2 3');
+      CREATE VIEW message_search_source (seq, body, files, scope) AS
+        SELECT seq, body, files, 'c' || hex(channel_id) || ' a' || hex(author_id) || CASE WHEN files <> '' THEN ' hasfile' ELSE '' END
+        FROM (SELECT m.seq, COALESCE(m.body, '') AS body, m.channel_id, m.author_id,
+          COALESCE((SELECT group_concat(file_name, char(10)) FROM
+            (SELECT file_name FROM attachments WHERE message_id = m.id ORDER BY position, created_at)), '') AS files
+          FROM messages m);
+      INSERT INTO message_search (rowid, body, files, scope) SELECT seq, body, files, scope FROM message_search_source;
+      CREATE TRIGGER message_search_insert AFTER INSERT ON messages BEGIN
+        INSERT INTO message_search (rowid, body, files, scope) SELECT seq, body, files, scope FROM message_search_source WHERE seq = new.seq;
+      END;
+      CREATE TRIGGER message_search_edit AFTER UPDATE OF body ON messages BEGIN
+        UPDATE message_search SET body = COALESCE(new.body, '') WHERE rowid = new.seq;
+      END;
+      CREATE TRIGGER message_search_delete AFTER DELETE ON messages BEGIN
+        DELETE FROM message_search WHERE rowid = old.seq;
+      END;
+      CREATE TRIGGER message_search_file_added AFTER INSERT ON attachments WHEN new.message_id IS NOT NULL BEGIN
+        UPDATE message_search SET (files, scope) = (SELECT files, scope FROM message_search_source WHERE seq = message_search.rowid)
+          WHERE rowid = (SELECT seq FROM messages WHERE id = new.message_id);
+      END;
+      CREATE TRIGGER message_search_file_moved AFTER UPDATE OF message_id, file_name, position ON attachments BEGIN
+        UPDATE message_search SET (files, scope) = (SELECT files, scope FROM message_search_source WHERE seq = message_search.rowid)
+          WHERE rowid IN (SELECT seq FROM messages WHERE id IN (old.message_id, new.message_id));
+      END;
+      CREATE TRIGGER message_search_file_removed AFTER DELETE ON attachments WHEN old.message_id IS NOT NULL BEGIN
+        UPDATE message_search SET (files, scope) = (SELECT files, scope FROM message_search_source WHERE seq = message_search.rowid)
+          WHERE rowid = (SELECT seq FROM messages WHERE id = old.message_id);
+      END;`,
+  },
 ];
 
 export const LATEST_VERSION = MIGRATIONS.at(-1)!.version;
