@@ -11,6 +11,7 @@
 
 #include <cstdio>
 
+#include "AccessibilityActivation.h"
 #include "CommandHandler.h"
 #include "DocumentSchemeHandler.h"
 #include "HostPage.h"
@@ -81,6 +82,8 @@ Result<bool> DesktopHost::start() {
   connectWindowEvents();
   new UserPresenceWatch(*this);  // owned by this host
   new SleepWatch(*this);         // owned by this host
+  // After the windows: the engine then already follows the toolkit's activation.
+  new AccessibilityActivation(this);
   return true;
 }
 

@@ -44,6 +44,7 @@ HostWindow::HostWindow(const WindowConfig& config, QWebEnginePage* page) : label
   setPage(page);
   setWindowFlags(windowFlagsFor(config));
   setWindowTitle(QString::fromUtf8(config.title));
+  if (config.accessibleName != nullptr) setAccessibleName(QString::fromUtf8(config.accessibleName));
   setAttribute(Qt::WA_TranslucentBackground);
   setAttribute(Qt::WA_ShowWithoutActivating, !config.takesFocusWhenCreated);
   setFixedSize(config.innerSize);

@@ -7,7 +7,8 @@ const std::array<WindowConfig, 3>& windowSet() {
       {kPanel, "/", "Zelvo Chat", QSize(424, 700), false, true, true, true, false, false, false, false},
       {kBubble, "/bubble.html", "Zelvo Chat Bubble", QSize(112, 112), true, false, true, false, true, true, true,
        false},
-      {kMonitor, "/monitor.html", "Monitored", QSize(230, 40), false, false, false, false, true, true, true, true},
+      {kMonitor, "/monitor.html", "Monitored", QSize(230, 40), false, false, false, false, true, true, true, true,
+       "Monitored by Zelvo"},
   }};
   return windows;
 }

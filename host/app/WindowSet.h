@@ -22,6 +22,8 @@ struct WindowConfig {
   bool onAllDesktops;
   bool skipTaskbar;
   bool ignoresPointer;  // the indicator: clicks pass through to what lies beneath
+  // What a screen reader calls the window, where its title says too little.
+  const char* accessibleName = nullptr;
 };
 
 inline constexpr const char* kPanel = "panel";

@@ -146,6 +146,12 @@ namespace zelvo::platform {
 // program runs. A failure says why nothing will be heard (no system bus).
 Result<bool> watchSleep(std::function<void(bool asleep)> changed);
 
+// Whether an assistive technology (a screen reader) is active on the desktop,
+// on the calling thread's event loop: once when it is first known, then at
+// each change, for as long as the program runs. Where the system has no such
+// announcement, a failure says why and nothing is heard.
+Result<bool> watchAssistiveTechnology(std::function<void(bool active)> changed);
+
 }  // namespace zelvo::platform
 
 namespace zelvo::platform {

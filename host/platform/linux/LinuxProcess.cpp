@@ -26,6 +26,14 @@ void prepareWebEngine() {
   if (::geteuid() == 0 && std::getenv("QTWEBENGINE_DISABLE_SANDBOX") == nullptr) {
     ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
   }
+  // On Linux the engine builds the pages' accessibility trees only with this
+  // set; it then follows the toolkit's accessibility activation, which the
+  // host drives from the desktop's assistive technology status.
+  ::setenv("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY", "1", 0);
+  // The toolkit reads that status once, at its start: a screen reader started
+  // later would find no window at all. Always on, it registers the windows
+  // wherever the accessibility bus runs, and the host follows the status.
+  ::setenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1", 0);
 }
 
 void chooseWindowSystem() {

@@ -80,6 +80,12 @@ Result<bool> watchSleep(std::function<void(bool)> /*changed*/) {
   return Failure{"sleep and wake-up are not watched on Windows"};
 }
 
+// No announcement to watch: the toolkit turns its accessibility on when an
+// assistive technology first asks for a window's objects.
+Result<bool> watchAssistiveTechnology(std::function<void(bool)> /*changed*/) {
+  return Failure{"Windows announces no assistive technology on a bus"};
+}
+
 // Thread names are a debugging aid; SetThreadDescription is not on every
 // supported version, so it is looked up rather than linked.
 void nameCurrentThread(const char* name) {
