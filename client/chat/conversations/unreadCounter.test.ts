@@ -43,6 +43,20 @@ describe('unread counter', () => {
     expect(counter.channel('c-2')?.unreadCount).toBe(3);
   });
 
+  it('tells load listeners after every load, also when one conversation was read as another got a message', async () => {
+    const counter = makeCounter();
+    const loads: (number | undefined)[] = [];
+    counter.onLoaded(() => loads.push(counter.channel('c-0')?.unreadCount));
+    for (const counts of [[2, 0], [0, 2]]) {
+      counter.refresh();
+      vi.advanceTimersByTime(UNREAD_DEBOUNCE_MS);
+      answers.at(-1)!(list(...counts));
+      await vi.runAllTimersAsync();
+    }
+    counter.reset();
+    expect(loads).toEqual([2, 0, undefined]);
+  });
+
   it('drops an older answer that arrives after a newer refresh started', async () => {
     const counter = makeCounter();
     const heard: number[] = [];

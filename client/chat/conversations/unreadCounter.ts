@@ -22,6 +22,8 @@ export interface UnreadCounter {
   total(): number;
   channel(id: string): Channel | undefined;
   subscribe(listener: (total: number) => void): () => void;
+  /** Told after every load (and reset), whether the total changed or not: one conversation's count may have. */
+  onLoaded(listener: () => void): () => void;
   dispose(): void;
 }
 
@@ -31,12 +33,14 @@ export function createUnreadCounter({ loadActive, publish, delayMs = UNREAD_DEBO
   let total = 0;
   let channels = new Map<string, Channel>();
   const listeners = new Set<(total: number) => void>();
+  const loadListeners = new Set<() => void>();
 
   const settle = (next: number) => {
     const changed = next !== total;
     total = next;
     publish(total);
     if (changed) for (const listener of [...listeners]) listener(total);
+    for (const listener of [...loadListeners]) listener();
   };
 
   const run = async () => {
@@ -80,10 +84,17 @@ export function createUnreadCounter({ loadActive, publish, delayMs = UNREAD_DEBO
         listeners.delete(listener);
       };
     },
+    onLoaded(listener) {
+      loadListeners.add(listener);
+      return () => {
+        loadListeners.delete(listener);
+      };
+    },
     dispose() {
       cancel();
       generation += 1;
       listeners.clear();
+      loadListeners.clear();
     },
   };
 }

@@ -47,11 +47,43 @@ describe('notifications in the desktop host', () => {
 
     act(() => sockets[0]!.open());
     act(() => sockets[0]!.receive(frame('message', makeMessage({ channelId: 'c-7', body: 'Ping' }))));
-    await waitFor(() => expect(invoke).toHaveBeenCalledWith('notification.show', { title: 'Grace Hopper', body: 'Ping', extra: { channelId: 'c-7' } }));
+    await waitFor(() =>
+      expect(invoke).toHaveBeenCalledWith('notification.show', {
+        title: 'Grace Hopper',
+        body: 'Ping',
+        extra: { channelId: 'c-7' },
+        tag: 'c-7',
+        category: 'im.received',
+      }),
+    );
 
     await waitFor(() => expect(listeners.has('notification:action')).toBe(true));
     act(() => listeners.get('notification:action')!({ extra: { channelId: 'c-7' } }));
     expect(requested).toEqual(['c-7']);
     expect(routerPath()).toBe('/');
+  });
+
+  it('keep quiet while the host says notifications are paused, and send an inline reply to its conversation', async () => {
+    const server = stubChatServer();
+    const sockets = stubWebSockets();
+    tokenStore.set('tok');
+    server.on('GET /auth/me', Response.json(makeUser({ id: 'u-self' })));
+    server.on('GET /api/chat/channels', Response.json({ data: [] }));
+    server.on('POST /api/chat/channels/c-7/messages', Response.json(makeMessage({ id: 'm-reply', channelId: 'c-7', body: 'On my way' })));
+    invoke.mockClear();
+
+    renderClient({ path: '/settings', signedInWork: <Notifications /> });
+    await waitFor(() => expect(listeners.has('notifications:quiet')).toBe(true));
+    act(() => listeners.get('notifications:quiet')!({ pausedUntil: Date.now() + 30 * 60_000, inhibited: false }));
+    act(() => sockets[0]!.open());
+    act(() => sockets[0]!.receive(frame('message', makeMessage({ channelId: 'c-7', body: 'Quiet one' }))));
+    act(() => listeners.get('notifications:quiet')!({ pausedUntil: null, inhibited: false }));
+    act(() => sockets[0]!.receive(frame('message', makeMessage({ id: 'm-2', channelId: 'c-7', body: 'Loud one' }))));
+    await waitFor(() => expect(invoke).toHaveBeenCalledWith('notification.show', expect.objectContaining({ body: 'Loud one' })));
+    expect(invoke.mock.calls.filter(([command]) => command === 'notification.show')).toHaveLength(1);
+
+    await waitFor(() => expect(listeners.has('notification:reply')).toBe(true));
+    act(() => listeners.get('notification:reply')!({ extra: { channelId: 'c-7' }, text: 'On my way' }));
+    await waitFor(() => expect(server.requestsTo('POST /api/chat/channels/c-7/messages')).toHaveLength(1));
   });
 });

@@ -1,4 +1,4 @@
-import { desktopBridge, type DesktopBridge } from '../../core/desktop/desktopBridge';
+import { desktopBridge, type DesktopBridge, type NotificationOptions } from '../../core/desktop/desktopBridge';
 import { environment } from '../../core/env/environment';
 import { notificationBody, notificationTitle, type NotificationFacts } from './notificationText';
 
@@ -52,11 +52,12 @@ export async function raiseDesktopNotification(
   extra?: Record<string, unknown>,
   bridge: DesktopBridge = desktopBridge,
   inDesktop = environment.isDesktop,
+  options?: NotificationOptions,
 ): Promise<boolean> {
   if (!inDesktop || !desktopSwitchOn()) return false;
   try {
     if (!(await permitted(bridge))) return false;
-    await bridge.showNotification(notificationTitle(facts), notificationBody(facts), extra);
+    await bridge.showNotification(notificationTitle(facts), notificationBody(facts), extra, options);
     return true;
   } catch {
     return false;

@@ -29,6 +29,9 @@ describe('notification text', () => {
     ['one image', { attachmentCount: 1, allImages: true }, '📎 Sent a photo'],
     ['one file', { attachmentCount: 1, allImages: false }, '📎 Sent a file'],
     ['nothing at all', {}, 'New message'],
+    ['the first in a conversation', { body: 'Lunch?', count: 1 }, 'Lunch?'],
+    ['the third: their number above the newest', { body: 'Lunch?  At 12', count: 3 }, '3 new messages\nLunch? At 12'],
+    ['the second, a photo', { attachmentCount: 1, allImages: true, count: 2 }, '2 new messages\n📎 Sent a photo'],
   ])('body: %s', (_case, overrides, body) => {
     expect(notificationBody(facts(overrides))).toBe(body);
   });

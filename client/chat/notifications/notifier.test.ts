@@ -1,10 +1,11 @@
-import { createDesktopBridge, type NotificationPermissionState } from '../../core/desktop/desktopBridge';
+import { createDesktopBridge, type NotificationPermissionState, type NotificationQuiet } from '../../core/desktop/desktopBridge';
 import { setPanelVisible } from '../../core/desktop/panelVisible';
 import type { RealtimeEvent } from '../../core/realtime/events';
 import { useFakeTimersWithTestingLibrary } from '../../core/testing/fakeTimers';
 import { openConversation } from '../conversations/openConversation';
 import { makeAttachment, makeChannel, makeMessage, SELF } from '../testing';
 import { DESKTOP_SWITCH_KEY, raiseDesktopNotification } from './desktopNotifications';
+import { isQuiet } from './notificationQuiet';
 import { createNotifier, lookingAt } from './notifier';
 import { createSoundPlayer } from './soundPlayer';
 import { soundSettings, type SoundSettings } from './soundSettings';
@@ -19,21 +20,24 @@ interface Setting {
   readonly permission?: NotificationPermissionState;
   readonly switchValue?: string | null;
   readonly sound?: Partial<SoundSettings>;
+  readonly quiet?: NotificationQuiet;
 }
 
 /** A notifier over the real decision, desktop notification and sound code, with a fake host and audio output. */
-function notifierIn({ focused = true, panelVisible = true, open = null, permission = 'granted', switchValue = null, sound = {} }: Setting) {
+function notifierIn({ focused = true, panelVisible = true, open = null, permission = 'granted', switchValue = null, sound = {}, quiet }: Setting) {
   vi.spyOn(document, 'hasFocus').mockReturnValue(focused);
   setPanelVisible(panelVisible);
   openConversation.set(open);
   if (switchValue !== null) localStorage.setItem(DESKTOP_SWITCH_KEY, switchValue);
   soundSettings.set(sound, 'local');
 
-  const shown: { title: string; body: string; extra: unknown }[] = [];
+  const shown: { title: string; body: string; extra: unknown; tag?: string; category?: string }[] = [];
+  const withdrawn: string[] = [];
   const invoke = vi.fn(async (command: string, args: Record<string, unknown> = {}) => {
     if (command === 'notification.permission_state') return permission;
     if (command === 'notification.is_permission_granted') return false;
     if (command === 'notification.show') shown.push(args as (typeof shown)[number]);
+    if (command === 'notification.remove_active') withdrawn.push(String(args.tag));
     return null;
   });
   const bridge = createDesktopBridge({ invoke, listen: async () => () => undefined, ready: Promise.resolve() });
@@ -50,10 +54,12 @@ function notifierIn({ focused = true, panelVisible = true, open = null, permissi
       const channel = groups.get(id);
       return channel?.type === 'GROUP' && channel.name ? channel.name : null;
     },
-    raise: (facts, extra) => raiseDesktopNotification(facts, extra, bridge, true),
+    raise: (facts, extra, options) => raiseDesktopNotification(facts, extra, bridge, true, options),
     play: () => player.play(soundSettings.get().soundId, soundSettings.get().volume),
+    withdraw: (tag) => bridge.withdrawNotification(tag),
+    quiet: (now) => (quiet ? isQuiet(quiet, now) : false),
   });
-  return { notifier, shown, audio };
+  return { notifier, shown, withdrawn, audio };
 }
 
 const message = (overrides: Parameters<typeof makeMessage>[0] = {}): RealtimeEvent => ({ type: 'message', data: makeMessage({ channelId: 'c-group', ...overrides }) });
@@ -110,14 +116,14 @@ describe('the notification', () => {
   ])('in %s is titled %j', async (_case, channelId, title) => {
     const { notifier, shown } = notifierIn({});
     await notifier.handle(message({ channelId }));
-    expect(shown).toEqual([{ title, body: 'Hello', extra: { channelId } }]);
+    expect(shown).toEqual([{ title, body: 'Hello', extra: { channelId }, tag: channelId, category: 'im.received' }]);
   });
 
   it('tells photos from files by every attachment’s type', async () => {
     const { notifier, shown } = notifierIn({});
     const image = (id: string) => makeAttachment({ id, mimeType: 'image/png' });
     await notifier.handle(message({ body: null, attachments: [image('a'), image('b')] }));
-    await notifier.handle(message({ body: null, attachments: [image('a'), makeAttachment()] }));
+    await notifier.handle(message({ channelId: 'c-direct', body: null, attachments: [image('a'), makeAttachment()] }));
     expect(shown.map((notification) => notification.body)).toEqual(['📎 Sent 2 photos', '📎 Sent 2 files']);
   });
 });
@@ -142,5 +148,66 @@ describe('a burst of messages', () => {
     vi.advanceTimersByTime(200);
     await notifier.handle(message({ id: 'm-2' }));
     expect(audio.oscillators).toHaveLength(1);
+  });
+});
+
+describe('one notification per conversation', () => {
+  it('replaces the conversation’s notification with their number and the newest text, apart from other conversations', async () => {
+    const { notifier, shown } = notifierIn({});
+    for (const body of ['One', 'Two', 'Three']) await notifier.handle(message({ body }));
+    await notifier.handle(message({ channelId: 'c-direct', body: 'Hi' }));
+    expect(shown.map(({ tag, body }) => [tag, body])).toEqual([
+      ['c-group', 'One'],
+      ['c-group', '2 new messages\nTwo'],
+      ['c-group', '3 new messages\nThree'],
+      ['c-direct', 'Hi'],
+    ]);
+  });
+
+  it('is withdrawn once its conversation is read — not by a load that had not counted the message yet', async () => {
+    const { notifier, shown, withdrawn } = notifierIn({});
+    await notifier.handle(message({ body: 'One' }));
+    await notifier.handle(message({ channelId: 'c-direct', body: 'Hi' }));
+    const unread = new Map<string, number>();
+    const load = () => notifier.unreadLoaded((id) => unread.get(id));
+    load(); // answered before the server had the messages
+    expect(withdrawn).toEqual([]);
+    unread.set('c-group', 1).set('c-direct', 1);
+    load();
+    unread.set('c-group', 0);
+    load();
+    load();
+    expect(withdrawn).toEqual(['c-group']);
+    // The next message there starts a new notification.
+    await notifier.handle(message({ body: 'Again' }));
+    expect(shown.at(-1)).toMatchObject({ tag: 'c-group', body: 'Again' });
+    notifier.withdrawAll();
+    expect(withdrawn).toEqual(['c-group', 'c-direct', 'c-group']);
+  });
+});
+
+describe('quiet notifications', () => {
+  const start = new Date('2026-12-15T10:00:00Z').getTime();
+  it.each<[string, NotificationQuiet, { notified: boolean; sound: boolean }]>([
+    ['paused for 30 minutes', { pausedUntil: start + 30 * 60_000, inhibited: false }, { notified: false, sound: false }],
+    ['a pause that has ended', { pausedUntil: start - 1, inhibited: false }, { notified: true, sound: true }],
+    ['the desktop’s do-not-disturb', { pausedUntil: null, inhibited: true }, { notified: false, sound: false }],
+    ['neither', { pausedUntil: null, inhibited: false }, { notified: true, sound: true }],
+  ])('%s', async (_case, quiet, expected) => {
+    const { notifier, shown, audio } = notifierIn({ quiet });
+    await notifier.handle(message());
+    expect({ notified: shown.length > 0, sound: audio.oscillators.length > 0 }).toEqual(expected);
+  });
+
+  it('ends a 30-minute pause on the clock, and shows nothing from the pause afterwards', async () => {
+    const { notifier, shown, audio } = notifierIn({ quiet: { pausedUntil: start + 30 * 60_000, inhibited: false } });
+    await notifier.handle(message({ body: 'During' }));
+    vi.advanceTimersByTime(29 * 60_000);
+    await notifier.handle(message({ body: 'Still during' }));
+    expect([shown, audio.oscillators]).toEqual([[], []]);
+    vi.advanceTimersByTime(60_000);
+    await notifier.handle(message({ body: 'After' }));
+    expect(shown.map(({ body }) => body)).toEqual(['After']);
+    expect(audio.oscillators.length).toBeGreaterThan(0);
   });
 });

@@ -1,4 +1,6 @@
+import { desktopBridge, type NotificationOptions } from '../../core/desktop/desktopBridge';
 import { isPanelVisible } from '../../core/desktop/panelVisible';
+import { environment } from '../../core/env/environment';
 import { readMessage, type RealtimeEvent, type StreamMessage } from '../../core/realtime/events';
 import { openConversation } from '../conversations/openConversation';
 import { unreadCounter } from '../conversations/unreadStore';
@@ -8,9 +10,13 @@ import { soundPlayer } from './soundPlayer';
 import { soundSettings } from './soundSettings';
 
 // Decides, for each arriving message, whether the user hears and sees it:
-// never for their own messages (sent from another device) or for the
-// conversation they are looking at; otherwise a desktop notification for every
-// message and at most one sound in a burst.
+// never for their own messages (sent from another device), for the
+// conversation they are looking at, or while notifications keep quiet (paused,
+// or the desktop's do-not-disturb: nothing is kept to be shown later);
+// otherwise one desktop notification per conversation, replaced by each later
+// message with their number, and at most one sound in a burst. A
+// conversation read anywhere (its unread count back to 0) withdraws its
+// notification.
 
 /** A burst of messages within this time plays one sound. */
 export const SOUND_GAP_MS = 1500;
@@ -43,8 +49,12 @@ export interface NotifierOptions {
   readonly selfId: string;
   readonly lookingAt?: (channelId: string) => boolean;
   readonly groupName?: (channelId: string) => string | null;
-  /** Shows the notification (switch and permission permitting). */
-  readonly raise?: (facts: NotificationFacts, extra: Record<string, unknown>) => Promise<unknown>;
+  /** Shows the notification (switch and permission permitting); a later one with the same tag replaces it. */
+  readonly raise?: (facts: NotificationFacts, extra: Record<string, unknown>, options: NotificationOptions) => Promise<unknown>;
+  /** Takes the notification with this tag away. */
+  readonly withdraw?: (tag: string) => Promise<unknown>;
+  /** Whether notifications keep quiet at this time. */
+  readonly quiet?: (now: number) => boolean;
   /** Plays the chosen sound; resolves to whether it played. */
   readonly play?: () => Promise<boolean>;
   readonly now?: () => number;
@@ -53,7 +63,16 @@ export interface NotifierOptions {
 export interface Notifier {
   /** Handles one realtime event; resolves once its notification and sound are settled. */
   handle(event: RealtimeEvent): Promise<void>;
+  /** The conversations' unread counts were loaded again (undefined: a conversation no longer listed). */
+  unreadLoaded(unreadOf: (channelId: string) => number | undefined): void;
+  /** Takes every notification away (signing out). */
+  withdrawAll(): void;
 }
+
+/** The desktop's category for an arrived chat message. */
+export const MESSAGE_CATEGORY = 'im.received';
+
+const withdrawShown = (tag: string) => desktopBridge.withdrawNotification(tag);
 
 const playChosen = () => {
   const { soundId, volume } = soundSettings.get();
@@ -64,12 +83,18 @@ export function createNotifier({
   selfId,
   lookingAt: looking = lookingAt,
   groupName = groupNameOf,
-  raise = raiseDesktopNotification,
+  raise = (facts, extra, options) => raiseDesktopNotification(facts, extra, desktopBridge, environment.isDesktop, options),
   play = playChosen,
   now = Date.now,
+  withdraw = withdrawShown,
+  quiet = () => false,
 }: NotifierOptions): Notifier {
   let lastSound = 0;
   let soundStarting = false;
+  // The conversations with a notification up: how many messages it stands
+  // for, and whether a load has counted them unread since (a load answered
+  // before the message reached the server says 0 and must not withdraw it).
+  const shown = new Map<string, { count: number; seenUnread: boolean }>();
 
   const maybePlay = async () => {
     // A sound still waiting for the audio output counts as the burst's sound.
@@ -88,9 +113,28 @@ export function createNotifier({
     async handle(event) {
       if (event.type !== 'message') return;
       const message = readMessage(event.data);
-      if (message === null || message.author.id === selfId || looking(message.channelId)) return;
-      const shown = raise(notificationFacts(message, groupName(message.channelId)), { channelId: message.channelId }).catch(() => undefined);
-      await Promise.all([shown, maybePlay()]);
+      if (message === null || message.author.id === selfId || looking(message.channelId) || quiet(now())) return;
+      const { channelId } = message;
+      const count = (shown.get(channelId)?.count ?? 0) + 1;
+      shown.set(channelId, { count, seenUnread: false });
+      const facts = { ...notificationFacts(message, groupName(channelId)), count };
+      const raised = raise(facts, { channelId }, { tag: channelId, category: MESSAGE_CATEGORY }).catch(() => undefined);
+      await Promise.all([raised, maybePlay()]);
+    },
+    unreadLoaded(unreadOf) {
+      for (const [channelId, entry] of shown) {
+        const unread = unreadOf(channelId) ?? 0;
+        if (unread > 0) {
+          entry.seenUnread = true;
+        } else if (entry.seenUnread) {
+          shown.delete(channelId);
+          void withdraw(channelId).catch(() => undefined);
+        }
+      }
+    },
+    withdrawAll() {
+      for (const channelId of [...shown.keys()]) void withdraw(channelId).catch(() => undefined);
+      shown.clear();
     },
   };
 }

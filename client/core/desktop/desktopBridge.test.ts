@@ -41,6 +41,13 @@ describe('the desktop bridge in the host', () => {
       'notification.show',
       { title: 'Marcus Lee', body: 'Hi', extra: { channelId: 'c-1' } },
     ],
+    [
+      'showNotification for a conversation',
+      (b) => b.showNotification('Marcus Lee', 'Hi', { channelId: 'c-1' }, { tag: 'c-1', category: 'im.received' }),
+      'notification.show',
+      { title: 'Marcus Lee', body: 'Hi', extra: { channelId: 'c-1' }, tag: 'c-1', category: 'im.received' },
+    ],
+    ['withdrawNotification', (b) => b.withdrawNotification('c-1'), 'notification.remove_active', { tag: 'c-1' }],
   ])('%s sends %s', async (_operation, call, command, args) => {
     const { host } = fakeHost();
     await expect(call(createDesktopBridge(host))).resolves.toBeUndefined();
@@ -56,6 +63,9 @@ describe('the desktop bridge in the host', () => {
     ['isWindowVisible', (b) => b.isWindowVisible(), true, true],
     ['isPanelExpanded', (b) => b.isPanelExpanded(), true, true],
     ['isPanelExpanded (anything but true)', (b) => b.isPanelExpanded(), null, false],
+    ['notificationQuiet', (b) => b.notificationQuiet(), { pausedUntil: 1797411600000, inhibited: true }, { pausedUntil: 1797411600000, inhibited: true }],
+    ['notificationQuiet (odd fields read as not quiet)', (b) => b.notificationQuiet(), { pausedUntil: '9:00', inhibited: 1 }, { pausedUntil: null, inhibited: false }],
+    ['notificationQuiet (no answer)', (b) => b.notificationQuiet(), null, { pausedUntil: null, inhibited: false }],
     ['collectActivity', (b) => b.collectActivity(), { activeApp: null, windowTitle: null, idleSeconds: 4 }, { activeApp: null, windowTitle: null, idleSeconds: 4 }],
   ])('%s answers what the host answers', async (_operation, call, answer, expected) => {
     await expect(call(createDesktopBridge(fakeHost(answer).host))).resolves.toEqual(expected);

@@ -25,6 +25,35 @@ export interface HostEvents {
   'system:sleep': null;
   /** The system has woken from sleep: connections made before may have died without a word; sent to every window. */
   'system:resume': null;
+  /** Notifications were paused or resumed from the host's menu, or the desktop's do-not-disturb changed; sent to every window. */
+  'notifications:quiet': NotificationQuiet;
+  /** Text typed into a notification's inline reply, with the `extra` it was shown with. */
+  'notification:reply': { extra: Record<string, unknown>; text: string };
+}
+
+/** Whether notifications keep quiet: paused until a time (ms since the epoch), or held back by the desktop. */
+export interface NotificationQuiet {
+  readonly pausedUntil: number | null;
+  readonly inhibited: boolean;
+}
+
+/** A notification standing for one conversation: a later one with its tag replaces it. */
+export interface NotificationOptions {
+  readonly tag?: string;
+  /** The desktop's category, e.g. "im.received". */
+  readonly category?: string;
+}
+
+const notQuiet: NotificationQuiet = { pausedUntil: null, inhibited: false };
+
+/** The host's answer, read leniently: anything odd reads as not quiet. */
+export function readNotificationQuiet(answer: unknown): NotificationQuiet {
+  if (typeof answer !== 'object' || answer === null) return notQuiet;
+  const { pausedUntil, inhibited } = answer as Record<string, unknown>;
+  return {
+    pausedUntil: typeof pausedUntil === 'number' && Number.isFinite(pausedUntil) ? pausedUntil : null,
+    inhibited: inhibited === true,
+  };
 }
 
 /** The page-level notification permission. */
@@ -60,7 +89,11 @@ export interface DesktopBridge {
   isNotificationPermissionGranted(): Promise<boolean>;
   requestNotificationPermission(): Promise<NotificationPermissionState>;
   /** Shows a notification; `extra` comes back with `notification:action` when it is clicked. */
-  showNotification(title: string, body: string, extra?: Record<string, unknown>): Promise<void>;
+  showNotification(title: string, body: string, extra?: Record<string, unknown>, options?: NotificationOptions): Promise<void>;
+  /** Takes the notification with this tag off the screen. */
+  withdrawNotification(tag: string): Promise<void>;
+  /** Whether notifications keep quiet now; then `notifications:quiet` tells each change. */
+  notificationQuiet(): Promise<NotificationQuiet>;
   /** Whether the current window is shown on the screen. */
   isWindowVisible(): Promise<boolean>;
   /** Subscribes to a host event for this window; resolves to the unsubscribe function. */
@@ -104,6 +137,8 @@ export function createDesktopBridge(host: HostObject | undefined): DesktopBridge
       isNotificationPermissionGranted: async () => false,
       requestNotificationPermission: async () => 'denied',
       showNotification: () => desktopOnly('Desktop notifications'),
+      withdrawNotification: nothing,
+      notificationQuiet: async () => notQuiet,
       // Outside the host the page is its own window, shown while it runs.
       isWindowVisible: async () => true,
       on: async () => () => undefined,
@@ -137,7 +172,10 @@ export function createDesktopBridge(host: HostObject | undefined): DesktopBridge
     notificationPermission: async () => permissionState(await host.invoke('notification.permission_state', {})),
     isNotificationPermissionGranted: async () => (await host.invoke('notification.is_permission_granted', {})) === true,
     requestNotificationPermission: async () => permissionState(await host.invoke('notification.request_permission', {})),
-    showNotification: (title, body, extra) => command('notification.show', extra === undefined ? { title, body } : { title, body, extra }),
+    showNotification: (title, body, extra, options) =>
+      command('notification.show', { title, body, ...(extra === undefined ? {} : { extra }), ...options }),
+    withdrawNotification: (tag) => command('notification.remove_active', { tag }),
+    notificationQuiet: async () => readNotificationQuiet(await host.invoke('notification_quiet', {})),
     isWindowVisible: async () => (await host.invoke('window.is_visible', {})) === true,
     on: (event, callback) => host.listen(event, (payload) => callback(payload as HostEvents[typeof event])),
   };

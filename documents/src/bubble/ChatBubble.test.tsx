@@ -94,6 +94,28 @@ describe('the chat bubble', () => {
     await emit('unread', 3);
     await emit('unread', 0);
     await userEvent.click(screen.getByRole('button', { name: 'Open chat' }));
-    expect(invoke.mock.calls).toEqual([['toggle_panel', {}]]);
+    // The first call reads whether notifications are paused.
+    expect(invoke.mock.calls).toEqual([['notification_quiet', {}], ['toggle_panel', {}]]);
+  });
+
+  it('marks paused notifications with their end for screen readers, from the start and as the host tells', async () => {
+    const end = new Date(2026, 11, 16, 10, 30).getTime();
+    vi.useFakeTimers({ toFake: ['Date'] });
+    vi.setSystemTime(new Date(2026, 11, 16, 10, 0));
+    invoke.mockImplementationOnce(async () => ({ pausedUntil: end, inhibited: false }) as never);
+    render(<ChatBubble />);
+    await settle();
+    expect(screen.getByRole('status')).toHaveTextContent(/^Notifications paused until 10:30/);
+    expect(screen.getByTestId('paused-mark')).toBeInTheDocument();
+
+    await emit('notifications:quiet', { pausedUntil: null, inhibited: false });
+    expect(screen.getByRole('status')).toHaveTextContent('');
+    expect(screen.queryByTestId('paused-mark')).toBeNull();
+    // The desktop's own do-not-disturb is not the user's pause: no mark.
+    await emit('notifications:quiet', { pausedUntil: null, inhibited: true });
+    expect(screen.queryByTestId('paused-mark')).toBeNull();
+    await emit('notifications:quiet', { pausedUntil: new Date(2026, 11, 17, 9, 0).getTime(), inhibited: false });
+    expect(screen.getByRole('status')).toHaveTextContent(/^Notifications paused until tomorrow, 9:00/);
+    vi.useRealTimers();
   });
 });

@@ -5,6 +5,7 @@ import { useReducedMotion } from '../../../client/core/desktop/reducedMotion';
 import { useDesktopEvent } from '../../../client/core/desktop/useDesktopEvent';
 import { useStoredAccent } from '../../../client/workspace/themes/useStoredAccent';
 import styles from './ChatBubble.module.css';
+import { PausedMark, usePausedUntil } from './PausedMark';
 import { SteppedMotion } from './steppedMotion';
 
 // The bubble window: the chat button in the stored theme's accent, with the
@@ -29,6 +30,7 @@ export function ChatBubble() {
   const motion = useRef<SteppedMotion | null>(null);
   const [away, setAway] = useState(false);
   const [hidden, setHidden] = useState(() => document.visibilityState === 'hidden');
+  const pausedUntil = usePausedUntil();
 
   useDesktopEvent('user:away', (isAway) => setAway(isAway === true));
   useEffect(() => {
@@ -76,6 +78,7 @@ export function ChatBubble() {
           />
         </div>
       </div>
+      <PausedMark until={pausedUntil} />
     </div>
   );
 }
