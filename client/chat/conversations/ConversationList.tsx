@@ -52,7 +52,7 @@ export function ConversationList({ self, conversations, compact, onNew, drafts }
             const current = channel.id === selectedId;
             const draft = draftLine(drafts?.get(channel.id));
             return (
-              <li key={channel.id}>
+              <li key={channel.id} aria-label={channel.unreadCount > 0 ? `${name}, ${channel.unreadCount} unread` : name}>
                 <button type="button" className={`${styles.rowButton} ${current ? styles.current : ''}`} aria-current={current ? 'true' : undefined} onClick={() => conversations.select(channel.id)}>
                   <Avatar name={name} url={pictureUrl(channel, self)} size={38} />
                   <span className={styles.rowText}>

@@ -8,6 +8,7 @@ import { dividerText, timeText } from './dividers';
 import { InlineEditor } from './InlineEditor';
 import { copyText, type MessageFacts } from './messageFacts';
 import { MessageText } from './MessageText';
+import { messageName } from './messageName';
 import styles from './MessageRow.module.css';
 
 export interface RowActions {
@@ -107,7 +108,7 @@ export const MessageRow = memo(function MessageRow({ facts, editing, saving, sel
   );
 
   return (
-    <li className={styles.item} data-message-id={message.id}>
+    <li className={styles.item} data-message-id={message.id} aria-label={messageName(message, timeText(sent))}>
       {divider && (
         <div className={styles.divider} role="separator">
           <span>{dividerText(message.createdAt)}</span>

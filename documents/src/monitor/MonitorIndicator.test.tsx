@@ -28,7 +28,7 @@ describe('the monitoring indicator', () => {
   it('says so, and flashes for 700 ms after each reading', async () => {
     render(<MonitorIndicator />);
     await act(() => vi.advanceTimersByTimeAsync(0));
-    expect(screen.getByRole('status')).toHaveTextContent('Monitored by Zelvo');
+    expect(screen.getByRole('status', { name: 'Monitored by Zelvo' })).toHaveTextContent('Monitored by Zelvo');
     expect(isFlashing()).toBe(false);
 
     flash();

@@ -20,7 +20,7 @@ export function MonitorIndicator() {
 
   return (
     <div className={styles.stage}>
-      <div className={`${styles.pill} ${flashing ? styles.flashing : ''}`} role="status">
+      <div className={`${styles.pill} ${flashing ? styles.flashing : ''}`} role="status" aria-label="Monitored by Zelvo">
         <span className={styles.dot} aria-hidden="true" />
         <svg viewBox="0 0 24 24" width="13" height="13" aria-hidden="true" focusable="false">
           <path
