@@ -21,6 +21,10 @@ export function capabilities(ctx: AppContext) {
     accessLossClose: true,
     /** Posts beyond a member's rate answered 429 with `Retry-After` (this server may run without it). */
     postingLimit: ctx.postingLimit !== null,
+    /** Members' presence: `GET`/`PUT /api/chat/presence` and the `presence` event. */
+    presence: true,
+    /** `POST /api/chat/channels/{id}/typing` and the `typing` event. */
+    typing: true,
   };
 }
 

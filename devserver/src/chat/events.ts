@@ -1,3 +1,4 @@
+import type { PresenceState } from './presence.js';
 import type { MessageRecord } from './records.js';
 
 /**
@@ -11,6 +12,10 @@ export interface ChatEvents {
   channel_created: { channelId: string };
   channel_updated: { channelId: string };
   members_updated: { channelId: string };
+  /** To the members who share a conversation with the user, at most once per user in 10 s. */
+  presence: { userId: string; state: PresenceState };
+  /** To a conversation's other members while one of them writes. */
+  typing: { channelId: string; userId: string; fullName: string };
 }
 
 export type ChatEventType = keyof ChatEvents;

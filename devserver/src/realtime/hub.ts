@@ -31,6 +31,12 @@ export const MAX_STREAMS_PER_USER = 10;
 
 export class Hub {
   private readonly byUser = new Map<string, Set<Entry>>();
+  private streamsChanged: (userId: string) => void = () => undefined;
+
+  /** Hears when a user's first stream opens and when their last one closes (presence follows it). */
+  onStreamsChanged(listener: (userId: string) => void): void {
+    this.streamsChanged = listener;
+  }
 
   /**
    * Registers a connection; the returned function unregisters it. A user over the cap loses
@@ -43,17 +49,18 @@ export class Hub {
       entries = new Set();
       this.byUser.set(userId, entries);
     }
+    const first = entries.size === 0;
     while (entries.size >= MAX_STREAMS_PER_USER) {
       const oldest = entries.values().next().value!;
       entries.delete(oldest);
       oldest.connection.close(CLOSE_TOO_MANY, 'Too many open streams');
     }
     entries.add(entry);
+    if (first) this.streamsChanged(userId);
     return () => {
       const current = this.byUser.get(userId);
-      if (!current) return;
-      current.delete(entry);
-      if (current.size === 0) this.byUser.delete(userId);
+      if (!current?.delete(entry)) return;
+      if (current.size === 0) this.lastClosed(userId);
     };
   }
 
@@ -91,9 +98,14 @@ export class Hub {
   /** Closes one connection, which gets nothing more from this moment on (its socket's close handshake takes a while). */
   private close(userId: string, entry: Entry, code: number, reason: string): void {
     const entries = this.byUser.get(userId);
-    entries?.delete(entry);
-    if (entries?.size === 0) this.byUser.delete(userId);
+    const removed = entries?.delete(entry) === true;
     entry.connection.close(code, reason);
+    if (removed && entries!.size === 0) this.lastClosed(userId);
+  }
+
+  private lastClosed(userId: string): void {
+    this.byUser.delete(userId);
+    this.streamsChanged(userId);
   }
 
   /** The users with at least one open stream. */
