@@ -324,7 +324,7 @@ export function createOutbox(options: OutboxOptions): Outbox {
       void keep(entry);
       publish();
       pump();
-      return entries.find((live) => live.clientMessageId === entry.clientMessageId)!;
+      return entry;
     },
     confirm(clientMessageId, message) {
       const entry = entries.find((candidate) => candidate.clientMessageId === clientMessageId);
