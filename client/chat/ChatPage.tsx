@@ -21,6 +21,7 @@ import { useConversations } from './conversations/useConversations';
 import { slowDownText, useDrafts, useOutbox } from './outbox/hooks';
 import { draftsFor, onDelivered, outboxFor } from './outbox/userOutbox';
 import type { Attachment } from './records';
+import { TypingLine, useTypingSignal } from './presence';
 import { deleteInBatches, deleteManyTitle, notDeletedTitle } from './timeline/bulkDelete';
 import type { RowActions } from './timeline/MessageRow';
 import { SelectionBar } from './timeline/SelectionBar';
@@ -189,6 +190,7 @@ function ChatPageFor({ user }: { user: SessionUser }) {
   const draft = (selectedId !== null ? allDrafts.get(selectedId) : undefined) ?? EMPTY_DRAFT;
   const outbox = outboxFor(self);
   const { entries: outboxEntries, slowDown } = useOutbox(outbox);
+  const typing = useTypingSignal();
   const pending = useMemo(() => outboxEntries.filter((entry) => entry.channelId === selectedId), [outboxEntries, selectedId]);
   const pendingActions = useMemo(() => ({ retry: outbox.retry, remove: outbox.remove }), [outbox]);
   const [uploads, setUploads] = useState(0);
@@ -214,6 +216,7 @@ function ChatPageFor({ user }: { user: SessionUser }) {
   };
 
   const lateUploadFailed = (error: string) => void dialogs.alert({ title: "A file wasn't uploaded", message: error });
+    typing.sent(id);
 
   const attach = async (files: File[]) => {
     // The files go to the draft of the conversation they were picked in.
@@ -325,7 +328,10 @@ function ChatPageFor({ user }: { user: SessionUser }) {
               staged={draft.attachments}
               uploading={uploads > 0}
               tracker={tracker}
-              onText={(text) => drafts.setText(selected.id, text)}
+              onText={(text) => {
+                drafts.setText(selected.id, text);
+                typing.changed(selected.id);
+              }}
               onUnstage={(index) => drafts.unattach(selected.id, index)}
               onSend={send}
               onPick={(files) => void attach(files)}
@@ -335,6 +341,7 @@ function ChatPageFor({ user }: { user: SessionUser }) {
               <div className={styles.dropOverlay} aria-hidden="true">
                 Drop to send to {displayName(selected, self)}
               </div>
+            <TypingLine channelId={selected.id} self={self} />
             )}
           </>
         )}

@@ -6,4 +6,5 @@ export { LibraryDropZone } from './library/LibraryDropZone';
 export { LibraryPage } from './library/LibraryPage';
 export { Notifications } from './notifications/Notifications';
 export { OutboxKeeper } from './outbox/OutboxKeeper';
+export { PresenceKeeper } from './presence';
 export { NotificationsCard } from './notifications/NotificationsCard';

@@ -1,6 +1,7 @@
 import { PageTour } from '../../core/tours/ModuleTour';
 import { CHAT_PAGE_TOUR } from '../../core/tours/tourSteps';
 import { Avatar } from '../../core/ui/Avatar';
+import { directPartner, usePresences } from '../presence';
 import { InlineSpinner } from '../../core/ui/Spinner';
 import { ArchiveIcon, CloseIcon, PlusIcon } from '../ui/chatIcons';
 import type { Draft } from '../composer/drafts';
@@ -20,6 +21,7 @@ interface ConversationListProps {
 /** The list pane: title, tour replay, "New", the archived toggle and one row per conversation. */
 export function ConversationList({ self, conversations, compact, onNew, drafts }: ConversationListProps) {
   const { list, archived, selectedId } = conversations;
+  const presences = usePresences();
   return (
     <div className={styles.listPane}>
       <div className={styles.listHead}>
@@ -54,7 +56,7 @@ export function ConversationList({ self, conversations, compact, onNew, drafts }
             return (
               <li key={channel.id} aria-label={channel.unreadCount > 0 ? `${name}, ${channel.unreadCount} unread` : name}>
                 <button type="button" className={`${styles.rowButton} ${current ? styles.current : ''}`} aria-current={current ? 'true' : undefined} onClick={() => conversations.select(channel.id)}>
-                  <Avatar name={name} url={pictureUrl(channel, self)} size={38} />
+                  <Avatar name={name} url={pictureUrl(channel, self)} size={38} presence={presences.get(directPartner(channel, self) ?? '') ?? null} />
                   <span className={styles.rowText}>
                     <span className={styles.rowName}>{name}</span>
                     {draft !== null ? (

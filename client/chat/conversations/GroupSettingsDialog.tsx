@@ -2,6 +2,7 @@ import { useState } from 'react';
 import { useDialog } from '../../core/dialogs';
 import { channels, users as userCalls } from '../../core/transport/catalogue';
 import { Avatar } from '../../core/ui/Avatar';
+import { usePresences } from '../presence';
 import { InlineSpinner } from '../../core/ui/Spinner';
 import type { Channel, Member } from '../records';
 import { ChatModal } from '../ui/ChatModal';
@@ -30,6 +31,7 @@ export function GroupSettingsDialog({ channel, self, onClose, reload }: GroupSet
   const [sendingAdd, setSendingAdd] = useState(false);
   const [busyMember, setBusyMember] = useState<string | null>(null);
   const [error, setError] = useState<string | null>(null);
+  const presences = usePresences();
   const refresh = () => reload(channel.id);
 
   const rename = async () => {
@@ -212,7 +214,7 @@ export function GroupSettingsDialog({ channel, self, onClose, reload }: GroupSet
           const busy = busyMember === member.id;
           return (
             <li key={member.id} className={styles.memberRow}>
-              <Avatar name={member.fullName} url={member.avatarUrl} size={28} />
+              <Avatar name={member.fullName} url={member.avatarUrl} size={28} presence={presences.get(member.id) ?? null} />
               <span className={styles.userName}>
                 {member.fullName}
                 {member.id === self && ' (you)'}

@@ -1,4 +1,5 @@
 import { Avatar } from '../../core/ui/Avatar';
+import { directPartner, usePresences } from '../presence';
 import type { Channel } from '../records';
 import { MenuIcon, SelectIcon, SettingsSmallIcon } from '../ui/chatIcons';
 import { displayName, pictureUrl } from './channelText';
@@ -17,6 +18,8 @@ interface ThreadHeaderProps {
 export function ThreadHeader({ self, channel, compact, canSelect, onOpenDrawer, onSelectMessages, onGroupSettings }: ThreadHeaderProps) {
   const name = displayName(channel, self);
   const group = channel.type === 'GROUP';
+  const partner = directPartner(channel, self);
+  const presence = usePresences().get(partner ?? '') ?? null;
   return (
     <div className={styles.threadHead}>
       {compact && (
@@ -24,7 +27,7 @@ export function ThreadHeader({ self, channel, compact, canSelect, onOpenDrawer, 
           <MenuIcon size={19} />
         </button>
       )}
-      <Avatar name={name} url={pictureUrl(channel, self)} size={34} />
+      <Avatar name={name} url={pictureUrl(channel, self)} size={34} presence={presence} />
       <div className={styles.threadTitle}>
         <h2 className={styles.threadName}>
           {name}

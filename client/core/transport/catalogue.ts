@@ -89,6 +89,17 @@ export const attachments = {
   share: <T = unknown>(attachmentId: string, body: Body) =>
     data(() => api.post<Envelope<T>>(`/api/chat/attachments/${id(attachmentId)}/share`, body)),
   remove: <T = unknown>(attachmentId: string) => data(() => api.delete<Envelope<T>>(`/api/chat/attachments/${id(attachmentId)}`)),
+/** Members' presence, a server extension (`capabilities.get().presence`): the states of those who share a conversation, and the user's idle signal. */
+export const presence = {
+  states: <T = unknown>() => data(() => api.get<Envelope<T>>('/api/chat/presence')),
+  setAway: (away: boolean) => api.put<void>('/api/chat/presence', { away }),
+};
+
+/** "Is typing", a server extension (`capabilities.get().typing`). */
+export const typing = {
+  signal: (channelId: string) => api.post<void>(`/api/chat/channels/${id(channelId)}/typing`, {}),
+};
+
   download: async (attachmentId: string, onProgress?: Progress) =>
     downloadFile(`/api/chat/attachments/${id(attachmentId)}/download`, onProgress),
   preview: async (attachmentId: string, onProgress?: Progress) => downloadFile(`/api/chat/attachments/${id(attachmentId)}/preview`, onProgress),

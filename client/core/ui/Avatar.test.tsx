@@ -17,4 +17,24 @@ describe('avatar', () => {
     fireEvent.error(container.querySelector('img')!);
     expect(screen.getByText('AL')).toHaveStyle({ width: '30px', fontSize: '11px' });
   });
+
+  it.each([
+    ['active', 'Active'],
+    ['away', 'Away'],
+    ['offline', 'Offline'],
+  ] as const)('names a %s dot %j for screen readers, over the picture or the initials', (presence, word) => {
+    const { container } = render(
+      <>
+        <Avatar name="Ada Lovelace" url="/ada.png" size={30} presence={presence} />
+        <Avatar name="Grace Hopper" size={30} presence={presence} />
+      </>,
+    );
+    expect(screen.getAllByRole('img', { name: word })).toHaveLength(2);
+    expect([container.querySelector('img'), screen.getByText('GH')].every(Boolean)).toBe(true);
+  });
+
+  it('shows no dot where the presence isn’t known', () => {
+    render(<Avatar name="Ada Lovelace" size={30} presence={null} />);
+    expect(screen.queryByRole('img')).toBeNull();
+  });
 });

@@ -8,15 +8,34 @@ export function initialsOf(name: string): string {
   return letters === '' ? '?' : letters;
 }
 
+/** Whether a person is there, shown as a dot on their picture. */
+export type Presence = 'active' | 'away' | 'offline';
+
+const PRESENCE_WORDS: Record<Presence, string> = { active: 'Active', away: 'Away', offline: 'Offline' };
+
 interface AvatarProps {
   readonly name: string;
   readonly url?: string | null;
   readonly size: number;
   readonly className?: string;
+  /** A dot in the corner, named for screen readers; none when not known. */
+  readonly presence?: Presence | null;
 }
 
-/** A round picture, or the person's initials without one or once it failed to load. */
-export function Avatar({ name, url, size, className }: AvatarProps) {
+/** A round picture, or the person's initials without one or once it failed to load; with their presence when given. */
+export function Avatar({ name, url, size, className, presence = null }: AvatarProps) {
+  if (presence === null) return <Picture name={name} url={url} size={size} className={className} />;
+  const word = PRESENCE_WORDS[presence];
+  const dot = Math.max(8, Math.round(size * 0.28));
+  return (
+    <span className={[styles.holder, className].filter(Boolean).join(' ')} style={{ width: size, height: size }}>
+      <Picture name={name} url={url} size={size} />
+      <span className={`${styles.dot} ${styles[presence]}`} style={{ width: dot, height: dot }} role="img" aria-label={word} title={word} />
+    </span>
+  );
+}
+
+function Picture({ name, url, size, className }: Omit<AvatarProps, 'presence'>) {
   const [failedUrl, setFailedUrl] = useState<string | null>(null);
   const box = { width: size, height: size };
   const classes = [styles.avatar, className].filter(Boolean).join(' ');

@@ -1,5 +1,5 @@
 import type { AppPages } from '../../../client/core/app/AppRoutes';
-import { ChatPage, LibraryDropZone, LibraryPage, Notifications, OutboxKeeper, UnreadRefresher } from '../../../client/chat';
+import { ChatPage, LibraryDropZone, LibraryPage, Notifications, OutboxKeeper, PresenceKeeper, UnreadRefresher } from '../../../client/chat';
 import { UsersRolesPage } from '../../../client/workspace/company';
 import { ScrumPage } from '../../../client/workspace/scrum';
 import { MonitoringController } from '../../../client/workspace/monitoring';
@@ -20,6 +20,7 @@ export const signedInWork = (
     <UnreadRefresher />
     <Notifications />
     <OutboxKeeper />
+    <PresenceKeeper />
     <LibraryDropZone />
     <MonitoringController signedIn />
   </>
