@@ -45,6 +45,24 @@ function useNearby(root: HTMLElement | null, target: HTMLElement | null, positio
   }, [root, target, position]);
 }
 
+/** How long a message opened from elsewhere (a search result) stays marked. */
+export const FOUND_MARK_MS = 3000;
+
+/**
+ * Brings the row of `messageId` to the middle of `box`, marks it for a while
+ * and gives it the focus, so a screen reader reads the message opened.
+ */
+function showFound(box: HTMLElement | null, messageId: string | null) {
+  if (box === null || messageId === null) return;
+  const row = box.querySelector<HTMLElement>(`[data-message-id="${CSS.escape(messageId)}"]`);
+  if (row === null) return;
+  row.scrollIntoView?.({ block: 'center' });
+  row.setAttribute('data-found', '');
+  row.tabIndex = -1;
+  row.focus({ preventScroll: true });
+  setTimeout(() => row.removeAttribute('data-found'), FOUND_MARK_MS);
+}
+
 /** The messages of the selected conversation, oldest at the top, with the newest in view after every change. */
 export function Timeline({ self, timeline, selection, editingId, savingId, downloads, actions, pending = NO_PENDING, pendingActions = NO_PENDING_ACTIONS }: TimelineProps) {
   const { change } = timeline;
@@ -71,11 +89,19 @@ export function Timeline({ self, timeline, selection, editingId, savingId, downl
   const { start, end } = windowRange(mounted, total);
 
   useLayoutEffect(() => {
-    if (change.kind === 'older' || messages === null) return;
+    if (change.kind === 'older' || change.kind === 'newer' || messages === null) return;
+    if (change.kind === 'around') {
+      showFound(scrollerNow.current, timeline.focusId);
+      return;
+    }
+    // Away from the newest page the reader stays where they are.
+    if (timeline.hasNewer && change.kind !== 'load') return;
     // A conversation opens at its end at once; later changes glide there.
     const box = scrollerNow.current;
     if (change.kind === 'load' && box !== null) box.scrollTop = box.scrollHeight;
     endMark.current?.scrollIntoView?.({ behavior: 'smooth', block: 'end' });
+    // Only a change of the messages moves the view; what the page is stays as it was read with it.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [change, messages]);
 
   // A message just written comes into view, and stays in view as its row grows ("Not sent yet" and its buttons).
@@ -89,7 +115,10 @@ export function Timeline({ self, timeline, selection, editingId, savingId, downl
     if (start > 0) moveWindow((current) => towardsStart(current, total));
     else timeline.loadOlder();
   });
-  useNearby(scroller, bottomMark, position, () => moveWindow(towardsEnd));
+  useNearby(scroller, bottomMark, position, () => {
+    if (end < total) moveWindow(towardsEnd);
+    else if (timeline.hasNewer) timeline.loadNewer();
+  });
 
   // Still loading (or unreachable): the user's own unsent messages show all the same.
   if (messages === null && unsent.length === 0) {
@@ -127,8 +156,17 @@ export function Timeline({ self, timeline, selection, editingId, savingId, downl
         ))}
         {end === total && unsent.map((entry) => <PendingRow key={entry.clientMessageId} entry={entry} actions={pendingActions} />)}
       </ol>
-      <div ref={setBottomMark} className={styles.edgeMark} />
+      <div ref={setBottomMark} className={styles.edgeMark}>
+        {timeline.hasNewer && <InlineSpinner label="Loading newer messages" />}
+      </div>
       <div ref={endMark} className={styles.endMark} />
+      {timeline.hasNewer && (
+        <div className={styles.jumpBar}>
+          <button type="button" className={styles.jump} onClick={timeline.jumpToLatest}>
+            Jump to latest
+          </button>
+        </div>
+      )}
     </div>
   );
 }

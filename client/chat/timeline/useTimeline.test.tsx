@@ -119,6 +119,85 @@ describe('the timeline of the open conversation', () => {
     expect(ids(result.current.messages)).toEqual(['m-2']);
   });
 
+  describe('opened at a message', () => {
+    const cursors = () => server.requestsTo('GET /api/chat/channels/c-1/messages').map((request) => request.path.split('?')[1] ?? '');
+    const opened = async (page: Record<string, unknown>) => {
+      const view = open(null);
+      act(() => view.result.current.openAt('c-1', 'm-5'));
+      view.rerender({ selected: 'c-1' });
+      await act(() => pages.answerBody(0, page));
+      return view;
+    };
+
+    it('shows the page around the message, with no new message added after it until the newer pages reach the newest', async () => {
+      const { result } = await opened({ data: [msg(4), msg(5), msg(6)], hasOlder: true, hasNewer: true });
+      expect(cursors()).toEqual(['around=m-5']);
+      expect(ids(result.current.messages)).toEqual(['m-4', 'm-5', 'm-6']);
+      expect(result.current).toMatchObject({ focusId: 'm-5', hasNewer: true, hasOlder: true, change: { kind: 'around' } });
+      // A new message belongs after the ones not loaded yet; an edit of one shown is shown.
+      act(() => result.current.append(msg(40)));
+      act(() => result.current.replace(msg(6, { body: 'fixed', editedAt: at(41) })));
+      expect(ids(result.current.messages)).toEqual(['m-4', 'm-5', 'm-6']);
+      expect(result.current.messages![2]!.body).toBe('fixed');
+
+      act(() => result.current.loadNewer());
+      act(() => result.current.loadNewer());
+      await act(() => pages.answerBody(1, { data: [msg(7), msg(8)], hasNewer: true }));
+      expect(ids(result.current.messages)).toEqual(['m-4', 'm-5', 'm-6', 'm-7', 'm-8']);
+      expect(result.current.change.kind).toBe('newer');
+
+      act(() => result.current.loadNewer());
+      // Stored after the last page was read, arriving before its answer: kept once that page is the newest.
+      act(() => result.current.append(msg(42)));
+      await act(() => pages.answerBody(2, { data: [msg(9), msg(40)], hasNewer: false }));
+      expect(cursors()).toEqual(['around=m-5', 'after=m-6', 'after=m-8']);
+      expect(ids(result.current.messages)).toEqual(['m-4', 'm-5', 'm-6', 'm-7', 'm-8', 'm-9', 'm-40', 'm-42']);
+      expect(result.current.hasNewer).toBe(false);
+      act(() => result.current.append(msg(43)));
+      expect(ids(result.current.messages)!.at(-1)).toBe('m-43');
+    });
+
+    it('pages older from the first message of the page', async () => {
+      const { result } = await opened({ data: [msg(4), msg(5)], hasOlder: true, hasNewer: false });
+      act(() => result.current.loadOlder());
+      await answer(pages, 1, [msg(2), msg(3)]);
+      expect(cursors()).toEqual(['around=m-5', 'before=m-4']);
+      expect(ids(result.current.messages)).toEqual(['m-2', 'm-3', 'm-4', 'm-5']);
+    });
+
+    it('"Jump to latest" shows the newest page, and an older page asked for before it is not put above it', async () => {
+      const { result } = await opened({ data: [msg(4), msg(5)], hasOlder: true, hasNewer: true });
+      act(() => result.current.loadOlder());
+      act(() => result.current.jumpToLatest());
+      await answer(pages, 2, [msg(30), msg(31)]);
+      await answer(pages, 1, [msg(2), msg(3)]);
+      expect(ids(result.current.messages)).toEqual(['m-30', 'm-31']);
+      expect(result.current).toMatchObject({ focusId: null, hasNewer: false, change: { kind: 'load' } });
+      act(() => result.current.append(msg(32)));
+      expect(ids(result.current.messages)!.at(-1)).toBe('m-32');
+    });
+
+    it('opens at another message of the conversation shown, and a newer page on its way is dropped', async () => {
+      const { result } = await opened({ data: [msg(4), msg(5)], hasOlder: true, hasNewer: true });
+      act(() => result.current.loadNewer());
+      act(() => result.current.openAt('c-1', 'm-20'));
+      await act(() => pages.answerBody(2, { data: [msg(19), msg(20)], hasOlder: true, hasNewer: true }));
+      await act(() => pages.answerBody(1, { data: [msg(6)], hasNewer: true }));
+      expect(ids(result.current.messages)).toEqual(['m-19', 'm-20']);
+      expect(result.current.focusId).toBe('m-20');
+    });
+
+    it('shows the newest page when the server can’t open at the message', async () => {
+      server.on('GET /api/chat/channels/c-1/messages?around=m-5', () => Response.json({ error: 'around must be the id of a message in this conversation.' }, { status: 400 }));
+      const { result, rerender } = open(null);
+      act(() => result.current.openAt('c-1', 'm-5'));
+      rerender({ selected: 'c-1' });
+      await answer(pages, 0, [msg(1)]);
+      expect(ids(result.current.messages)).toEqual(['m-1']);
+      expect(result.current.focusId).toBeNull();
+    });
+  });
+
   it('drops the page and the arrivals of a conversation no longer open', async () => {
     const { result, rerender } = open();
     act(() => result.current.append(msg(5)));

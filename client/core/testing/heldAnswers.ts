@@ -10,6 +10,8 @@ export interface HeldAnswers {
   readonly waiting: number;
   /** Answers the `index`-th request made to the route (0: the first ever) with `data` as the envelope's data, once it has been made. */
   answer(index: number, data: unknown): Promise<void>;
+  /** Answers the `index`-th request with `body` as the whole answer (`data` and what goes beside it). */
+  answerBody(index: number, body: Record<string, unknown>): Promise<void>;
   /** Fails the `index`-th request as a network failure does. */
   fail(index: number): Promise<void>;
 }
@@ -24,9 +26,9 @@ const turn = () => new Promise((resolve) => setImmediate(resolve));
  * runtime's own schedule, which a loaded machine can stretch past any number
  * of turns.
  */
-function envelope(data: unknown): Response {
-  const text = JSON.stringify({ data });
-  const response = { status: 200, ok: true, headers: new Headers({ 'Content-Type': 'application/json' }), text: async () => text, json: async () => ({ data }) };
+function envelope(body: Record<string, unknown>): Response {
+  const text = JSON.stringify(body);
+  const response = { status: 200, ok: true, headers: new Headers({ 'Content-Type': 'application/json' }), text: async () => text, json: async () => JSON.parse(text) as unknown };
   return { ...response, clone: () => response } as unknown as Response;
 }
 
@@ -56,7 +58,8 @@ export function holdAnswers(server: FakeServer, route: string): HeldAnswers {
     get waiting() {
       return calls.filter((call) => !call.done).length;
     },
-    answer: (index, data) => settle(index, envelope(data)),
+    answer: (index, data) => settle(index, envelope({ data })),
+    answerBody: (index, body) => settle(index, envelope(body)),
     fail: (index) => settle(index, new TypeError('Failed to fetch')),
   };
 }

@@ -65,6 +65,12 @@ export const messages = {
         `/api/chat/channels/${id(channelId)}/messages${before !== undefined ? `?before=${encodeURIComponent(before)}` : ''}`,
       ),
     ),
+  /** The page around a message (`around`) or after it (`after`), a server extension (`capabilities.get().messageAround`). */
+  page: async <T = unknown>(channelId: string, cursor: { around: string } | { after: string }): Promise<{ messages: T; hasOlder: boolean; hasNewer: boolean }> => {
+    const answer = await api.get<Envelope<T> & { hasOlder?: unknown; hasNewer?: unknown }>(`/api/chat/channels/${id(channelId)}/messages${queryString(cursor)}`);
+    // An `after` page says nothing of older ones: there are (the message it started from).
+    return { messages: answer.data, hasOlder: answer.hasOlder !== false, hasNewer: answer.hasNewer === true };
+  },
   send: <T = unknown>(channelId: string, body: Body) => data(() => api.post<Envelope<T>>(`/api/chat/channels/${id(channelId)}/messages`, body)),
   edit: <T = unknown>(messageId: string, body: string) => data(() => api.patch<Envelope<T>>(`/api/chat/messages/${id(messageId)}`, { body })),
   remove: <T = unknown>(messageId: string) => data(() => api.delete<Envelope<T>>(`/api/chat/messages/${id(messageId)}`)),
@@ -83,12 +89,6 @@ export const capabilities = {
   get: <T = unknown>() => data(() => api.get<Envelope<T>>('/api/chat/capabilities')),
 };
 
-export const attachments = {
-  upload: <T = unknown>(file: File, onProgress?: Progress) =>
-    data(() => uploadFile<Envelope<T>>('/api/chat/attachments/upload', file, onProgress)),
-  share: <T = unknown>(attachmentId: string, body: Body) =>
-    data(() => api.post<Envelope<T>>(`/api/chat/attachments/${id(attachmentId)}/share`, body)),
-  remove: <T = unknown>(attachmentId: string) => data(() => api.delete<Envelope<T>>(`/api/chat/attachments/${id(attachmentId)}`)),
 /** Members' presence, a server extension (`capabilities.get().presence`): the states of those who share a conversation, and the user's idle signal. */
 export const presence = {
   states: <T = unknown>() => data(() => api.get<Envelope<T>>('/api/chat/presence')),
@@ -100,6 +100,12 @@ export const typing = {
   signal: (channelId: string) => api.post<void>(`/api/chat/channels/${id(channelId)}/typing`, {}),
 };
 
+export const attachments = {
+  upload: <T = unknown>(file: File, onProgress?: Progress) =>
+    data(() => uploadFile<Envelope<T>>('/api/chat/attachments/upload', file, onProgress)),
+  share: <T = unknown>(attachmentId: string, body: Body) =>
+    data(() => api.post<Envelope<T>>(`/api/chat/attachments/${id(attachmentId)}/share`, body)),
+  remove: <T = unknown>(attachmentId: string) => data(() => api.delete<Envelope<T>>(`/api/chat/attachments/${id(attachmentId)}`)),
   download: async (attachmentId: string, onProgress?: Progress) =>
     downloadFile(`/api/chat/attachments/${id(attachmentId)}/download`, onProgress),
   preview: async (attachmentId: string, onProgress?: Progress) => downloadFile(`/api/chat/attachments/${id(attachmentId)}/preview`, onProgress),
