@@ -16,12 +16,13 @@ import { displayName } from './conversations/channelText';
 import { useConversationDialogs } from './conversations/ConversationDialogs';
 import { ConversationList } from './conversations/ConversationList';
 import { setChatPageListening, takeOpenRequest } from './conversations/openConversation';
+import { MessageSearch, SearchFrame, useSearchOffered, type SearchHit } from './search';
 import { ThreadHeader } from './conversations/ThreadHeader';
 import { useConversations } from './conversations/useConversations';
 import { slowDownText, useDrafts, useOutbox } from './outbox/hooks';
 import { draftsFor, onDelivered, outboxFor } from './outbox/userOutbox';
-import type { Attachment } from './records';
 import { TypingLine, useTypingSignal } from './presence';
+import type { Attachment } from './records';
 import { deleteInBatches, deleteManyTitle, notDeletedTitle } from './timeline/bulkDelete';
 import type { RowActions } from './timeline/MessageRow';
 import { SelectionBar } from './timeline/SelectionBar';
@@ -189,8 +190,8 @@ function ChatPageFor({ user }: { user: SessionUser }) {
   const allDrafts = useDrafts(drafts);
   const draft = (selectedId !== null ? allDrafts.get(selectedId) : undefined) ?? EMPTY_DRAFT;
   const outbox = outboxFor(self);
-  const { entries: outboxEntries, slowDown } = useOutbox(outbox);
   const typing = useTypingSignal();
+  const { entries: outboxEntries, slowDown } = useOutbox(outbox);
   const pending = useMemo(() => outboxEntries.filter((entry) => entry.channelId === selectedId), [outboxEntries, selectedId]);
   const pendingActions = useMemo(() => ({ retry: outbox.retry, remove: outbox.remove }), [outbox]);
   const [uploads, setUploads] = useState(0);
@@ -208,15 +209,17 @@ function ChatPageFor({ user }: { user: SessionUser }) {
   const send = () => {
     const id = conversations.current().selectedId;
     if (id === null) return;
+    // Written while reading older messages: the newest come back, where the message goes.
+    if (timeline.hasNewer) timeline.jumpToLatest();
     const now = drafts.get(id);
     const body = now.text.trim();
     if (body === '' && now.attachments.length === 0) return;
     outbox.send(id, body !== '' ? body : null, now.attachments);
     drafts.sent(id, { text: now.text, attachmentIds: now.attachments.map((attachment) => attachment.id) });
+    typing.sent(id);
   };
 
   const lateUploadFailed = (error: string) => void dialogs.alert({ title: "A file wasn't uploaded", message: error });
-    typing.sent(id);
 
   const attach = async (files: File[]) => {
     // The files go to the draft of the conversation they were picked in.
@@ -262,7 +265,19 @@ function ChatPageFor({ user }: { user: SessionUser }) {
   };
   const list = <ConversationList self={self} conversations={conversations} compact={compact} onNew={openNew} drafts={allDrafts} />;
 
+  // Message search, where the server offers it: a result opens its conversation at the message.
+  const searchOffered = useSearchOffered();
+  const openFound = (hit: SearchHit) => {
+    const id = hit.conversation.id;
+    timeline.openAt(id, hit.message.id);
+    if (conversations.list?.some((channel) => channel.id === id) === true) conversations.select(id);
+    else conversations.reload(id);
+  };
+  const focusComposer = () => document.querySelector<HTMLElement>('[aria-label="Message"]')?.focus();
+  const searchBar = searchOffered && <MessageSearch self={self} conversations={conversations.list} onOpen={openFound} onLeave={focusComposer} />;
+
   return (
+    <SearchFrame bar={searchBar}>
     <div className={`${styles.page} ${compact ? styles.compact : ''}`}>
       {compact ? (
         drawerOpen && (
@@ -323,6 +338,7 @@ function ChatPageFor({ user }: { user: SessionUser }) {
               pending={pending}
               pendingActions={pendingActions}
             />
+            <TypingLine channelId={selected.id} self={self} />
             <Composer
               text={draft.text}
               staged={draft.attachments}
@@ -341,7 +357,6 @@ function ChatPageFor({ user }: { user: SessionUser }) {
               <div className={styles.dropOverlay} aria-hidden="true">
                 Drop to send to {displayName(selected, self)}
               </div>
-            <TypingLine channelId={selected.id} self={self} />
             )}
           </>
         )}
@@ -350,5 +365,6 @@ function ChatPageFor({ user }: { user: SessionUser }) {
       <OpenDocument file={openedDocument} onClose={() => setOpenedDocument(null)} />
       {manage.view}
     </div>
+    </SearchFrame>
   );
 }
