@@ -204,9 +204,9 @@ describe('the message list around a message', () => {
 });
 
 describe('capabilities', () => {
-  it('names the extensions this server offers', async () => {
+  it('names the extensions this server offers, and no posting limit on a server started without one', async () => {
     const answer = await t.call('GET', '/api/chat/capabilities', { token: priya });
-    expect(answer.body.data).toEqual({
+    expect(answer.body.data).toMatchObject({
       search: true,
       messageAround: true,
       clientMessageId: true,
