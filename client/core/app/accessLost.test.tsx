@@ -43,8 +43,12 @@ describe('the chat taken away while it is open', () => {
     server.on('GET /auth/me', Response.json(makeUser({ modules: ['SCRUM'] })));
     vi.useFakeTimers();
     act(() => sockets[0]!.drop(4403, 'Your role doesn’t have the Chat module. Ask a company admin for access.'));
+    // Well past the time a reconnect would have been made.
     await act(() => vi.advanceTimersByTimeAsync(RECONNECT_DELAY_MS * 2));
-    expect(screen.getByRole('heading', { name: 'Team Chat isn’t available to you' })).toBeInTheDocument();
+    expect(sockets).toHaveLength(1);
+    // The session's fresh look at the user answers in its own time, not on the fake clock's.
+    vi.useRealTimers();
+    expect(await screen.findByRole('heading', { name: 'Team Chat isn’t available to you' })).toBeInTheDocument();
     expect(screen.queryByText('Live chat')).toBeNull();
     expect(server.requestsTo('GET /auth/me')).toHaveLength(2);
     expect(sockets).toHaveLength(1);
