@@ -164,7 +164,8 @@ describe('robustness', () => {
     const failures: string[] = [];
     for (const [method, route] of guardedRoutes(ids)) {
       if (route === '/auth/logout') continue; // would end the session the rest of the loop uses
-      for (const body of ODD_BODIES) {
+      // A GET goes without its body, so one pass asks it all there is to ask.
+      for (const body of method === 'GET' ? ODD_BODIES.slice(0, 1) : ODD_BODIES) {
         for (const caller of [token, admin]) {
           const answer = await t.call(method, route, { token: caller, body: method === 'GET' ? undefined : body });
           if (answer.status >= 500 || typeof answer.body !== 'object') failures.push(`${method} ${route} ${body.slice(0, 40)} → ${answer.status}`);
