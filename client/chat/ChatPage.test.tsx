@@ -10,6 +10,7 @@ import { holdAnswers } from '../core/testing/heldAnswers';
 import { FakeXhr, lastRequest } from '../core/transport/testing';
 import { renderClient, testPages } from '../core/testing/renderClient';
 import { ChatPage } from './ChatPage';
+import { unreadCounter } from './conversations/unreadStore';
 import { dropUserKeeping } from './outbox/userOutbox';
 import type { Channel, ChatMessage } from './records';
 import { makeAttachment, makeChannel, makeMember, makeMessage, SELF } from './testing';
@@ -21,7 +22,9 @@ const direct = makeChannel({ id: 'c-2', type: 'DIRECT', name: null, members: [ma
 const fromGrace = (overrides: Partial<ChatMessage> = {}) => makeMessage({ author: { id: GRACE.id, fullName: GRACE.fullName, avatarUrl: null }, ...overrides });
 const mine = (overrides: Partial<ChatMessage> = {}) => makeMessage({ author: { id: SELF, fullName: 'Ada Lovelace', avatarUrl: null }, ...overrides });
 
-describe('chat page', () => {
+// Every case renders the whole signed-in client around the page and drives it
+// with the keyboard and mouse: on a machine shared by many, more than 5 s.
+describe('chat page', { timeout: 15_000 }, () => {
   let server: FakeServer;
   let sockets: FakeSocket[];
   const socket = () => sockets[sockets.length - 1]!;
@@ -51,6 +54,8 @@ describe('chat page', () => {
   afterEach(async () => {
     vi.unstubAllGlobals();
     vi.restoreAllMocks();
+    // The counter is the app's one: a load it still has timed would land in the next test.
+    unreadCounter.reset();
     await dropUserKeeping();
     localStorage.clear();
     setPanelVisible(true);
@@ -113,6 +118,8 @@ describe('chat page', () => {
   });
 
   it('applies edits and deletions in place, and only reloads the list for a message elsewhere', async () => {
+    // The unread counter loads the same list on a timer of its own; only the page's reloads are counted here.
+    vi.spyOn(unreadCounter, 'refresh').mockImplementation(() => undefined);
     serve([general, direct], { 'c-1': [fromGrace({ id: 'm-1', body: 'first draft' })] });
     openChat();
     await screen.findByText('first draft');
@@ -228,9 +235,9 @@ describe('chat page', () => {
     const field = screen.getByRole('textbox', { name: 'Message' });
     await userEvent.type(field, 'first{Enter}');
     expect(within(screen.getByRole('list', { name: 'Messages' })).getByText('Sending…')).toBeInTheDocument();
-    await userEvent.type(field, 'second, half writ');
+    await userEvent.type(field, 'second');
     await act(() => posts.answer(0, mine({ id: 'm-1', channelId: 'c-1', body: 'first' })));
-    expect(field).toHaveValue('second, half writ');
+    expect(field).toHaveValue('second');
     expect(within(screen.getByRole('list', { name: 'Messages' })).queryByText('Sending…')).toBeNull();
   });
 

@@ -22,7 +22,9 @@ const PEOPLE = [
 const direct = makeChannel({ id: 'c-2', type: 'DIRECT', name: null, members: [ada(false), GRACE] });
 const ok = () => Response.json({ data: {} });
 
-describe('conversation dialogs', () => {
+// Every case renders the whole signed-in chat page and walks a dialog through
+// several server round trips: on a machine shared by many, more than 5 s.
+describe('conversation dialogs', { timeout: 15_000 }, () => {
   let server: FakeServer;
   let sockets: FakeSocket[];
   let list: Channel[];
