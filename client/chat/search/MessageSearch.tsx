@@ -148,9 +148,11 @@ export function MessageSearch({ self, conversations, onOpen, onLeave }: MessageS
         }}
         onKeyDown={onKeyDown}
       />
-      <kbd className={styles.hint} aria-hidden="true">
-        Ctrl K
-      </kbd>
+      {text === '' && (
+        <kbd className={styles.hint} aria-hidden="true">
+          Ctrl K
+        </kbd>
+      )}
       <p className={styles.visuallyHidden} role="status">
         {shown && !suggesting ? status : ''}
       </p>
