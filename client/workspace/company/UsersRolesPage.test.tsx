@@ -7,6 +7,10 @@ import { renderClient, testPages } from '../../core/testing/renderClient';
 import type { ModuleAccess } from './access';
 import { UsersRolesPage, type CompanyMember, type Invite } from './UsersRolesPage';
 
+// Every case renders the whole signed-in client around the page and queries its
+// tables by role: on a machine shared by many, more than 5 s.
+vi.setConfig({ testTimeout: 15_000 });
+
 const member = (id: string, fullName: string, role: string, scheduledRemovalAt: string | null = null): CompanyMember => ({
   id,
   fullName,
