@@ -45,16 +45,19 @@ describe('unread counter', () => {
 
   it('tells load listeners after every load, also when one conversation was read as another got a message', async () => {
     const counter = makeCounter();
-    const loads: (number | undefined)[] = [];
-    counter.onLoaded(() => loads.push(counter.channel('c-0')?.unreadCount));
+    const loads: [number | undefined, number][] = [];
+    counter.onLoaded((startedAt) => loads.push([counter.channel('c-0')?.unreadCount, startedAt]));
+    const started: number[] = [];
     for (const counts of [[2, 0], [0, 2]]) {
       counter.refresh();
       vi.advanceTimersByTime(UNREAD_DEBOUNCE_MS);
+      started.push(Date.now());
+      vi.advanceTimersByTime(100); // the answer takes its time
       answers.at(-1)!(list(...counts));
       await vi.runAllTimersAsync();
     }
     counter.reset();
-    expect(loads).toEqual([2, 0, undefined]);
+    expect(loads).toEqual([[2, started[0]], [0, started[1]], [undefined, Date.now()]]);
   });
 
   it('drops an older answer that arrives after a newer refresh started', async () => {

@@ -22,8 +22,11 @@ export interface UnreadCounter {
   total(): number;
   channel(id: string): Channel | undefined;
   subscribe(listener: (total: number) => void): () => void;
-  /** Told after every load (and reset), whether the total changed or not: one conversation's count may have. */
-  onLoaded(listener: () => void): () => void;
+  /**
+   * Told after every load (and reset), whether the total changed or not (one conversation's count may
+   * have), with the time the load started: its counts include every message heard before then.
+   */
+  onLoaded(listener: (startedAt: number) => void): () => void;
   dispose(): void;
 }
 
@@ -33,19 +36,20 @@ export function createUnreadCounter({ loadActive, publish, delayMs = UNREAD_DEBO
   let total = 0;
   let channels = new Map<string, Channel>();
   const listeners = new Set<(total: number) => void>();
-  const loadListeners = new Set<() => void>();
+  const loadListeners = new Set<(startedAt: number) => void>();
 
-  const settle = (next: number) => {
+  const settle = (next: number, startedAt: number) => {
     const changed = next !== total;
     total = next;
     publish(total);
     if (changed) for (const listener of [...listeners]) listener(total);
-    for (const listener of [...loadListeners]) listener();
+    for (const listener of [...loadListeners]) listener(startedAt);
   };
 
   const run = async () => {
     generation += 1;
     const mine = generation;
+    const startedAt = Date.now();
     let list: readonly Channel[];
     try {
       list = await loadActive();
@@ -54,7 +58,10 @@ export function createUnreadCounter({ loadActive, publish, delayMs = UNREAD_DEBO
     }
     if (mine !== generation) return;
     channels = new Map(list.map((channel) => [channel.id, channel]));
-    settle(list.reduce((sum, channel) => sum + Math.max(0, channel.unreadCount), 0));
+    settle(
+      list.reduce((sum, channel) => sum + Math.max(0, channel.unreadCount), 0),
+      startedAt,
+    );
   };
 
   const cancel = () => {
@@ -74,7 +81,7 @@ export function createUnreadCounter({ loadActive, publish, delayMs = UNREAD_DEBO
       cancel();
       generation += 1;
       channels = new Map();
-      settle(0);
+      settle(0, Date.now());
     },
     total: () => total,
     channel: (id) => channels.get(id),

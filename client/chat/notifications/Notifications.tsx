@@ -33,7 +33,7 @@ export function Notifications() {
     const quiet = watchNotificationQuiet();
     const notifier = createNotifier({ selfId: userId, quiet: (now) => isQuiet(quiet.current(), now) });
     const stopListening = subscribeRealtime((event) => void notifier.handle(event));
-    const stopLoads = unreadCounter.onLoaded(() => notifier.unreadLoaded((id) => unreadCounter.channel(id)?.unreadCount));
+    const stopLoads = unreadCounter.onLoaded((startedAt) => notifier.unreadLoaded((id) => unreadCounter.channel(id)?.unreadCount, startedAt));
     const stopSync = userNow.current ? startSoundSync(userNow.current) : () => undefined;
     void ensurePermission();
     return () => {

@@ -164,16 +164,21 @@ describe('one notification per conversation', () => {
     ]);
   });
 
-  it('is withdrawn once its conversation is read — not by a load that had not counted the message yet', async () => {
+  it('is withdrawn once its conversation is read — not by a load started before the message was heard', async () => {
     const { notifier, shown, withdrawn } = notifierIn({});
+    const startedBefore = Date.now();
+    vi.advanceTimersByTime(10);
     await notifier.handle(message({ body: 'One' }));
     await notifier.handle(message({ channelId: 'c-direct', body: 'Hi' }));
     const unread = new Map<string, number>();
-    const load = () => notifier.unreadLoaded((id) => unread.get(id));
-    load(); // answered before the server had the messages
+    const load = (startedAt = Date.now()) => notifier.unreadLoaded((id) => unread.get(id), startedAt);
+    load(startedBefore); // answered by the server before it had the messages
     expect(withdrawn).toEqual([]);
+    vi.advanceTimersByTime(10);
     unread.set('c-group', 1).set('c-direct', 1);
     load();
+    expect(withdrawn).toEqual([]);
+    // Read elsewhere at once: the first load after the messages already says 0.
     unread.set('c-group', 0);
     load();
     load();

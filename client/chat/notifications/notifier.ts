@@ -63,8 +63,8 @@ export interface NotifierOptions {
 export interface Notifier {
   /** Handles one realtime event; resolves once its notification and sound are settled. */
   handle(event: RealtimeEvent): Promise<void>;
-  /** The conversations' unread counts were loaded again (undefined: a conversation no longer listed). */
-  unreadLoaded(unreadOf: (channelId: string) => number | undefined): void;
+  /** The conversations' unread counts were loaded again, by a load started at `startedAt` (undefined: a conversation no longer listed). */
+  unreadLoaded(unreadOf: (channelId: string) => number | undefined, startedAt: number): void;
   /** Takes every notification away (signing out). */
   withdrawAll(): void;
 }
@@ -92,9 +92,9 @@ export function createNotifier({
   let lastSound = 0;
   let soundStarting = false;
   // The conversations with a notification up: how many messages it stands
-  // for, and whether a load has counted them unread since (a load answered
-  // before the message reached the server says 0 and must not withdraw it).
-  const shown = new Map<string, { count: number; seenUnread: boolean }>();
+  // for, and when the newest was heard. Only a load started after that saw
+  // the message at the server; an earlier one's 0 must not withdraw it.
+  const shown = new Map<string, { count: number; heardAt: number }>();
 
   const maybePlay = async () => {
     // A sound still waiting for the audio output counts as the burst's sound.
@@ -116,17 +116,14 @@ export function createNotifier({
       if (message === null || message.author.id === selfId || looking(message.channelId) || quiet(now())) return;
       const { channelId } = message;
       const count = (shown.get(channelId)?.count ?? 0) + 1;
-      shown.set(channelId, { count, seenUnread: false });
+      shown.set(channelId, { count, heardAt: now() });
       const facts = { ...notificationFacts(message, groupName(channelId)), count };
       const raised = raise(facts, { channelId }, { tag: channelId, category: MESSAGE_CATEGORY }).catch(() => undefined);
       await Promise.all([raised, maybePlay()]);
     },
-    unreadLoaded(unreadOf) {
-      for (const [channelId, entry] of shown) {
-        const unread = unreadOf(channelId) ?? 0;
-        if (unread > 0) {
-          entry.seenUnread = true;
-        } else if (entry.seenUnread) {
+    unreadLoaded(unreadOf, startedAt) {
+      for (const [channelId, { heardAt }] of shown) {
+        if (startedAt > heardAt && (unreadOf(channelId) ?? 0) === 0) {
           shown.delete(channelId);
           void withdraw(channelId).catch(() => undefined);
         }

@@ -135,6 +135,7 @@ export function registerChannelRoutes(app: FastifyInstance, ctx: AppContext): vo
       `UPDATE channel_members SET last_read_seq = COALESCE((SELECT MAX(seq) FROM messages WHERE channel_id = ?), 0)
        WHERE channel_id = ? AND user_id = ?`,
     ).run(channel.id, channel.id, user.id);
+    ctx.emit([user.id], 'channel_read', { channelId: channel.id });
     return { data: { channelId: channel.id, unreadCount: 0 } };
   });
 

@@ -12,6 +12,8 @@ export interface ChatEvents {
   channel_created: { channelId: string };
   channel_updated: { channelId: string };
   members_updated: { channelId: string };
+  /** To the reader's own streams (other tabs and devices): the conversation's unread count is 0 now. */
+  channel_read: { channelId: string };
   /** To the members who share a conversation with the user, at most once per user in 10 s. */
   presence: { userId: string; state: PresenceState };
   /** To a conversation's other members while one of them writes. */
