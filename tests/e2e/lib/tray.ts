@@ -4,6 +4,20 @@ import { sleep, waitFor, xdotool } from './display.ts';
 
 /** Right-clicks the tray icon and picks the menu entry `steps` down from the top. */
 export async function pickTrayEntry(env: NodeJS.ProcessEnv, steps: number): Promise<void> {
+  await openTrayMenu(env);
+  xdotool(env, 'key', ...Array<string>(steps).fill('Down'), 'Return');
+}
+
+/**
+ * Opens the submenu `steps` down from the top of the tray menu (its first entry
+ * then active), presses `keys` there (Down, Up) and picks the entry reached.
+ */
+export async function pickTraySubmenuEntry(env: NodeJS.ProcessEnv, steps: number, keys: readonly string[]): Promise<void> {
+  await openTrayMenu(env);
+  xdotool(env, 'key', ...Array<string>(steps).fill('Down'), 'Right', ...keys, 'Return');
+}
+
+async function openTrayMenu(env: NodeJS.ProcessEnv): Promise<void> {
   const ownWindows = () => xdotool(env, 'search', '--onlyvisible', '--class', 'com.zelvo.chat').split('\n');
   const isSmall = (id: string) => {
     const geometry = xdotool(env, 'getwindowgeometry', '--shell', id);
@@ -15,5 +29,4 @@ export async function pickTrayEntry(env: NodeJS.ProcessEnv, steps: number): Prom
   const before = ownWindows().length;
   xdotool(env, 'mousemove', '--window', icon, '10', '10', 'click', '3');
   await waitFor('the tray menu', () => ownWindows().length > before || undefined);
-  xdotool(env, 'key', ...Array<string>(steps).fill('Down'), 'Return');
 }
