@@ -95,6 +95,7 @@ describe('web push in the service worker', () => {
     );
     await tab.waitForURL(`${setting.clientUrl}/?channel=${direct}`);
     await expect.poll(() => tab.locator('main section[aria-label]').getAttribute('aria-label')).toBe('Marcus Lee');
-    expect(await shown()).toEqual([]);
+    // The click closes the notification; the list the browser keeps says so a moment later.
+    await expect.poll(() => shown()).toEqual([]);
   });
 });
