@@ -108,6 +108,7 @@ describe('desktop notifications for arriving messages', () => {
       body: '<b>IT notice</b> <a href="http://attacker.example/">sign in</a> <img src="file:///etc/hostname">',
     });
     const call = await waitFor('the notification', () => bus.notifyCalls().slice(before).find((line) => line.includes('IT notice')));
-    expect(call).toContain('"&lt;b&gt;IT notice&lt;/b&gt; &lt;a href="http://attacker.example/"&gt;sign in&lt;/a&gt; &lt;img src="file:///etc/hostname"&gt;"');
+    // The newest text, under the number of General's messages since its notification went up.
+    expect(call).toContain('\n&lt;b&gt;IT notice&lt;/b&gt; &lt;a href="http://attacker.example/"&gt;sign in&lt;/a&gt; &lt;img src="file:///etc/hostname"&gt;"');
   });
 });
