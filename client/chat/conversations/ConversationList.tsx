@@ -1,6 +1,6 @@
 import { PageTour } from '../../core/tours/ModuleTour';
 import { CHAT_PAGE_TOUR } from '../../core/tours/tourSteps';
-import { Avatar } from '../../core/ui/Avatar';
+import { Avatar, presenceWord } from '../../core/ui/Avatar';
 import { directPartner, usePresences } from '../presence';
 import { InlineSpinner } from '../../core/ui/Spinner';
 import { ArchiveIcon, CloseIcon, PlusIcon } from '../ui/chatIcons';
@@ -53,12 +53,15 @@ export function ConversationList({ self, conversations, compact, onNew, drafts }
             const badge = itemBadgeText(channel.unreadCount);
             const current = channel.id === selectedId;
             const draft = draftLine(drafts?.get(channel.id));
+            const presence = presences.get(directPartner(channel, self) ?? '') ?? null;
             return (
               <li key={channel.id} aria-label={channel.unreadCount > 0 ? `${name}, ${channel.unreadCount} unread` : name}>
                 <button type="button" className={`${styles.rowButton} ${current ? styles.current : ''}`} aria-current={current ? 'true' : undefined} onClick={() => conversations.select(channel.id)}>
-                  <Avatar name={name} url={pictureUrl(channel, self)} size={38} presence={presences.get(directPartner(channel, self) ?? '') ?? null} />
+                  {/* The button's name starts with the conversation's; the presence is said after it. */}
+                  <Avatar name={name} url={pictureUrl(channel, self)} size={38} presence={presence} presenceNamed={false} />
                   <span className={styles.rowText}>
                     <span className={styles.rowName}>{name}</span>
+                    {presence !== null && <span className={styles.visuallyHidden}>, {presenceWord(presence)}</span>}
                     {draft !== null ? (
                       <span className={styles.preview}>
                         <span className={styles.draftMark}>Draft:</span> {draft}

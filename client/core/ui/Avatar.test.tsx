@@ -33,6 +33,17 @@ describe('avatar', () => {
     expect([container.querySelector('img'), screen.getByText('GH')].every(Boolean)).toBe(true);
   });
 
+  it('leaves the naming to the caller when asked, so a button named by its text starts with the person', () => {
+    render(
+      <button type="button">
+        <Avatar name="Marcus Lee" size={30} presence="active" presenceNamed={false} />
+        Marcus Lee, Active
+      </button>,
+    );
+    expect(screen.getByRole('button', { name: 'Marcus Lee, Active' })).toBeInTheDocument();
+    expect(screen.queryByRole('img')).toBeNull();
+  });
+
   it('shows no dot where the presence isn’t known', () => {
     render(<Avatar name="Ada Lovelace" size={30} presence={null} />);
     expect(screen.queryByRole('img')).toBeNull();
