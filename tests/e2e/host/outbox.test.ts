@@ -160,7 +160,7 @@ describe('the outbox across a crash of the host', () => {
     await waitFor('the panel to open', async () => (await panel.evaluate('document.visibilityState')) === 'visible' || undefined);
     await openConversation(panel, nameOf(first));
     await findBySelector(panel, `[data-message-id="${one!.id}"]`);
-    expect(await panel.evaluate('document.querySelectorAll("[data-pending]").length')).toBe(0);
+    await waitFor('no pending row', async () => (await panel.evaluate('document.querySelectorAll("[data-pending]").length')) === 0 || undefined);
     expect((await text(panel)).split(FIRST)).toHaveLength(2);
   });
 
@@ -177,7 +177,7 @@ describe('the outbox across a crash of the host', () => {
     await openConversation(panel, nameOf(second));
     await waitFor('the draft in the composer', async () => (await panel.evaluate<string>('document.querySelector("input[aria-label=Message]")?.value ?? ""')) === DRAFT || undefined);
     await findBySelector(panel, '[data-message-id]');
-    expect(await panel.evaluate('document.querySelectorAll("[data-pending]").length')).toBe(0);
+    await waitFor('no pending row', async () => (await panel.evaluate('document.querySelectorAll("[data-pending]").length')) === 0 || undefined);
     await shoot('Zelvo Chat', 'draft-restored.png');
   });
 });

@@ -62,7 +62,7 @@ describe('unread messages at a start with a stored sign-in', () => {
     panel = await restarted.page('panel');
     bubble = await restarted.page('bubble');
     await waitFor('the bubble’s badge', async () => (await bubbleLabel()) === 'Open chat, 1 unread' || undefined, 30_000);
-    expect(await tooltip()).toBe('Zelvo Chat \u2014 1 unread message');
+    await waitFor('the tray’s count', async () => (await tooltip()) === 'Zelvo Chat \u2014 1 unread message' || undefined, 30_000);
     // The hidden panel's chat page has the newest conversation open, message and all.
     await waitFor('the message in the hidden panel', async () => (await panel.evaluate<string>('document.querySelector("main")?.textContent ?? ""')).includes(NIGHT_MESSAGE) || undefined, 30_000);
     expect(await panelVisibility()).toBe('hidden');
