@@ -15,6 +15,8 @@ const PRIYA = 'priya@lumen.example';
 const MARCUS = 'marcus@lumen.example';
 const MESSAGE = 'Draft of the launch notes is in the shared folder';
 const artifacts = path.resolve(import.meta.dirname, '../../artifacts');
+/** A presence dot, by the word it shows on hover (screen readers hear the same word, where the picture or its row says it). */
+const DOT = '[title="Active"], [title="Away"], [title="Offline"]';
 
 describe('presence and typing in the real host', () => {
   let chat: ChatInHost;
@@ -22,12 +24,12 @@ describe('presence and typing in the real host', () => {
   let direct: string;
   let stream: WebSocket | undefined;
 
-  /** Marcus's presence dot on his row of Priya's conversation list, by the word a screen reader hears; the compact panel's list is a drawer, opened for it. */
+  /** Marcus's presence dot on his row of Priya's conversation list, by its word; the compact panel's list is a drawer, opened for it. */
   const dotInList = () =>
     chat.panel.evaluate<string>(`(() => {
       if (document.querySelector('ul[aria-label="Conversations"]') === null) document.querySelector('button[aria-label="Conversations"]')?.click();
       const row = [...document.querySelectorAll('ul[aria-label="Conversations"] li')].find((li) => li.textContent.includes('Marcus Lee'));
-      return row?.querySelector('[role="img"]')?.getAttribute('aria-label') ?? '';
+      return row?.querySelector(${JSON.stringify(DOT)})?.getAttribute('title') ?? '';
     })()`);
   const closeDrawer = async () => {
     await chat.panel.evaluate(`document.querySelector('aside[aria-label="Conversations"] button[aria-label="Close"]')?.click(); true`);
@@ -36,7 +38,7 @@ describe('presence and typing in the real host', () => {
   /** Two frames drawn since, so a screenshot shows what the page holds now. */
   const painted = () => chat.panel.evaluate('new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => done(true))))');
   const dotInHeader = () =>
-    chat.panel.evaluate<string>(`document.querySelector('section h2')?.parentElement?.parentElement?.querySelector('[role="img"]')?.getAttribute('aria-label') ?? ''`);
+    chat.panel.evaluate<string>(`document.querySelector('section h2')?.parentElement?.parentElement?.querySelector(${JSON.stringify(DOT)})?.getAttribute('title') ?? ''`);
   /** The live line above the composer. */
   const typingLine = () =>
     chat.panel.evaluate<string>(`(() => {
