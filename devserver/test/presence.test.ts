@@ -130,6 +130,17 @@ describe('presence changes, at most one per member in 10 s', () => {
     t.presence.stop();
     expect(t.pending()).toBe(0);
   });
+
+  it('hears nothing once stopped: streams closing as the server shuts down start no send that would outlive its database', () => {
+    const t = tracker();
+    t.open('m');
+    t.presence.stop();
+    t.closeAll('m');
+    t.presence.setAway('m', true);
+    t.advance(60_000);
+    expect(t.pending()).toBe(0);
+    expect(t.told).toEqual(['m:active']);
+  });
 });
 
 describe('presence and typing through the server', () => {

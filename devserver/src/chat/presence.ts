@@ -38,6 +38,7 @@ export class PresenceTracker {
   /** Members whose change waits for the end of their interval, with its cancel. */
   private readonly waiting = new Map<string, () => void>();
   private readonly schedule: Schedule;
+  private stopped = false;
 
   constructor(private readonly deps: PresenceDeps) {
     this.schedule = deps.schedule ?? timer;
@@ -62,14 +63,16 @@ export class PresenceTracker {
     this.changed(userId);
   }
 
+  /** Ends the tracker: the server is closing, and streams that close after this must tell nobody. */
   stop(): void {
+    this.stopped = true;
     for (const cancel of this.waiting.values()) cancel();
     this.waiting.clear();
   }
 
   private changed(userId: string): void {
     // A change inside the interval is carried by the send already waiting, which reads the state then.
-    if (this.waiting.has(userId)) return;
+    if (this.stopped || this.waiting.has(userId)) return;
     const told = this.told.get(userId);
     if (this.stateOf(userId) === (told?.state ?? 'offline')) return;
     const wait = told === undefined ? 0 : told.at + PRESENCE_INTERVAL_MS - this.deps.now();
