@@ -1,7 +1,4 @@
-import { useEffect, useState } from 'react';
-import { capabilities } from '../../core/transport/catalogue';
-
-const isObject = (value: unknown): value is Record<string, unknown> => typeof value === 'object' && value !== null;
+import { useServerCapabilities } from '../serverCapabilities';
 
 /**
  * Whether the chat server offers message search, as its capabilities answer
@@ -9,18 +6,5 @@ const isObject = (value: unknown): value is Record<string, unknown> => typeof va
  * (or one that fails): the search field is hidden then.
  */
 export function useSearchOffered(): boolean {
-  const [offered, setOffered] = useState(false);
-  useEffect(() => {
-    let live = true;
-    capabilities.get().then(
-      (answer) => {
-        if (live) setOffered(isObject(answer) && answer.search === true);
-      },
-      () => undefined,
-    );
-    return () => {
-      live = false;
-    };
-  }, []);
-  return offered;
+  return useServerCapabilities().search === true;
 }
