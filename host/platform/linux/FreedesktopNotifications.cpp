@@ -12,6 +12,7 @@
 
 #include <deque>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -108,6 +109,11 @@ class NotificationCentre : public QObject {
   };
 
   void listen(QDBusConnection& bus) {
+    if (!owners_) {
+      // The capabilities belong to the service's owner: forgotten when another takes the name.
+      owners_ = new QDBusServiceWatcher(kService, bus, QDBusServiceWatcher::WatchForOwnerChange, this);
+      connect(owners_, &QDBusServiceWatcher::serviceOwnerChanged, this, [this] { forget(); });
+    }
     if (listening_) return;
     listening_ =
         bus.connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
@@ -167,14 +173,22 @@ class NotificationCentre : public QObject {
             });
   }
 
-  // Asked every time: the service on the bus can be replaced by another
-  // while the host runs.
+  void forget() {
+    capabilities_.reset();
+    ++owner_;
+  }
+
+  // Asked once per owner of the service, and again after a call to it fails.
   void ask(QDBusConnection& bus, Request request) {
+    if (capabilities_) {
+      notify(bus, std::move(request), *capabilities_);
+      return;
+    }
     const QDBusMessage ask =
         QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("GetCapabilities"));
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(ask), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            [this, bus, request = std::move(request)](QDBusPendingCallWatcher* finished) mutable {
+            [this, bus, owner = owner_, request = std::move(request)](QDBusPendingCallWatcher* finished) mutable {
               const QDBusPendingReply<QStringList> reply = *finished;
               finished->deleteLater();
               Capabilities capabilities;
@@ -183,6 +197,8 @@ class NotificationCentre : public QObject {
                 for (const QString& name : reply.value()) names.push_back(name.toStdString());
                 capabilities.readsMarkup = readsBodyMarkup(names);
                 capabilities.inlineReply = reply.value().contains(kReplyAction);
+                // An answer from an owner that has since left is used once, not kept.
+                if (owner == owner_) capabilities_ = capabilities;
               }
               notify(bus, std::move(request), capabilities);
             });
@@ -212,6 +228,7 @@ class NotificationCentre : public QObject {
               const QDBusPendingReply<unsigned int> reply = *finished;
               finished->deleteLater();
               if (reply.isError()) {
+                forget();
                 finish(request, Failure{reply.error().message().toStdString()});
                 return;
               }
@@ -231,6 +248,9 @@ class NotificationCentre : public QObject {
 
   bool listening_ = false;
   bool busy_ = false;
+  QDBusServiceWatcher* owners_ = nullptr;
+  std::optional<Capabilities> capabilities_;
+  unsigned owner_ = 0;  // counts the service's owners, to drop answers from a former one
   std::deque<Request> queue_;
   std::map<unsigned int, Shown> shown_;
   std::map<std::string, unsigned int> tagged_;
