@@ -3,32 +3,10 @@
 #include <algorithm>
 #include <cctype>
 
+#include "core/MarkupEscape.h"
+
 namespace zelvo {
 namespace {
-
-std::string escapeAttribute(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (const char c : text) {
-    switch (c) {
-      case '"':
-        out += "&quot;";
-        break;
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
 
 // Position just after the opening <head ...> tag, or npos.
 std::size_t afterHeadTag(std::string_view html) {
@@ -50,7 +28,7 @@ std::size_t afterHeadTag(std::string_view html) {
 
 std::string injectContentSecurityPolicy(std::string_view html, std::string_view policy) {
   const std::string meta =
-      R"(<meta http-equiv="Content-Security-Policy" content=")" + escapeAttribute(policy) + R"(">)";
+      R"(<meta http-equiv="Content-Security-Policy" content=")" + escapeMarkup(policy, EscapeQuotes::Double) + R"(">)";
   const auto at = afterHeadTag(html);
   std::string out;
   out.reserve(html.size() + meta.size());

@@ -2,31 +2,12 @@
 
 #include <algorithm>
 
+#include "core/MarkupEscape.h"
+
 namespace zelvo {
 
 bool readsBodyMarkup(const std::vector<std::string>& capabilities) {
   return std::find(capabilities.begin(), capabilities.end(), kBodyMarkupCapability) != capabilities.end();
-}
-
-std::string escapeMarkup(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (const char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
 }
 
 std::string notificationBody(std::string_view body, bool serviceReadsMarkup) {

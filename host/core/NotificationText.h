@@ -12,9 +12,6 @@ inline constexpr std::string_view kBodyMarkupCapability = "body-markup";
 
 [[nodiscard]] bool readsBodyMarkup(const std::vector<std::string>& capabilities);
 
-// "&", "<" and ">" as entities, so a markup reader shows the text as written.
-std::string escapeMarkup(std::string_view text);
-
 // The body a notification service is sent: escaped for a service that reads
 // markup (a message's "<a href>" or "<img src>" is shown, never followed or
 // loaded), as written for one that shows plain text.
